@@ -1,0 +1,90 @@
+// The stand-in logger: records every entry for inspection, optionally echoes it.
+#include <iostream>
+#include <mutex>
+
+#include "LoggingModule/LoggerManager.h"
+#include "StandInBackend.h"
+#include "StandInState.h"
+
+namespace
+{
+    void Record(StandIn::eLogLevel aLevel, LoggingModule::eLogModuleType aModule, const std::string& arOrigin,
+                const std::string& arMessage, bool aOriginOnly)
+    {
+        StandIn::State& wState = StandIn::GetState();
+        std::lock_guard<std::mutex> wLock(wState.mMutex);
+        wState.mLog.push_back({aLevel, static_cast<int>(aModule), arOrigin, arMessage, aOriginOnly});
+        if (wState.mLogEcho)
+        {
+            static const char* const scLevels[] = {"ERROR", "WARN", "INFO", "DEBUG"};
+            std::cerr << "[" << scLevels[aLevel] << "] " << static_cast<int>(aModule) << " " << arOrigin;
+            if (!aOriginOnly)
+            {
+                std::cerr << ": " << arMessage;
+            }
+            std::cerr << "\n";
+        }
+    }
+}
+
+namespace LoggingModule
+{
+    void LoggerManager::LogErrorMessage(eLogModuleType aModule, const std::string& arOrigin, const std::string& arMessage)
+    {
+        Record(StandIn::LOG_ERROR, aModule, arOrigin, arMessage, false);
+    }
+
+    void LoggerManager::LogWarnMessage(eLogModuleType aModule, const std::string& arOrigin, const std::string& arMessage)
+    {
+        Record(StandIn::LOG_WARNING, aModule, arOrigin, arMessage, false);
+    }
+
+    void LoggerManager::LogInformationMessage(eLogModuleType aModule, const std::string& arOrigin, const std::string& arMessage)
+    {
+        Record(StandIn::LOG_INFORMATION, aModule, arOrigin, arMessage, false);
+    }
+
+    void LoggerManager::LogDebugMessage(eLogModuleType aModule, const std::string& arOrigin, const std::string& arMessage)
+    {
+        Record(StandIn::LOG_DEBUG, aModule, arOrigin, arMessage, false);
+    }
+
+    void LoggerManager::LogInformationObjectMethod(eLogModuleType aModule, const std::string& arOrigin)
+    {
+        Record(StandIn::LOG_INFORMATION, aModule, arOrigin, std::string(), true);
+    }
+}
+
+namespace StandIn
+{
+    std::vector<LogEntry> LogEntries()
+    {
+        State& wState = GetState();
+        std::lock_guard<std::mutex> wLock(wState.mMutex);
+        return wState.mLog;
+    }
+
+    void ClearLog()
+    {
+        State& wState = GetState();
+        std::lock_guard<std::mutex> wLock(wState.mMutex);
+        wState.mLog.clear();
+    }
+
+    void SetLogEcho(bool aEcho)
+    {
+        State& wState = GetState();
+        std::lock_guard<std::mutex> wLock(wState.mMutex);
+        wState.mLogEcho = aEcho;
+    }
+
+    void Reset()
+    {
+        State& wState = GetState();
+        std::lock_guard<std::mutex> wLock(wState.mMutex);
+        wState.mLog.clear();
+        wState.mLocalIoRegistrations.clear();
+        wState.mLocalIoPublications.clear();
+        wState.mObserver = nullptr;
+    }
+}

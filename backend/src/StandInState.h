@@ -1,0 +1,24 @@
+// Process-wide state of the stand-in backend.
+#pragma once
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "StandInBackend.h"
+
+namespace StandIn
+{
+    struct State
+    {
+        std::mutex mMutex;
+        std::vector<LogEntry> mLog;
+        bool mLogEcho = false;
+        ExtensionModule::ILocalIoDriver* mpLocalIoDriver = nullptr;
+        std::vector<ExtensionModule::ILocalIoDriver*> mLocalIoPublications;
+        std::vector<std::pair<ExtensionModule::eLocalIoType, bool>> mLocalIoRegistrations;
+        RawDataObserver mObserver;
+    };
+
+    State& GetState();
+}

@@ -1,0 +1,96 @@
+// The Modbus RTU access layer of one product: builds, files, sends, re-addresses and
+// withdraws the product's request containers and decodes their answers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ConfigurationModule/ConfigurationTypes.h"
+#include "CoreModule/RawData.h"
+#include "CoreModule/SystemData.h"
+#include "ExtensionModule/Access/PelRequests.h"
+#include "ExtensionModule/Access/PelServices.h"
+#include "ExtensionModule/Common/ModbusContainer.h"
+#include "ExtensionModule/IContainer.h"
+#include "ExtensionModule/IFieldbusDriver.h"
+
+namespace ExtensionModule
+{
+    class VormModbusRtuInspector; // test access to the bookkeeping
+
+    class VormModbusRtu
+    {
+    public:
+        // The product's receiver of decoded values.
+        using tUpdateVirtualProduct = std::function<void(CoreModule::RawData&)>;
+
+        VormModbusRtu(std::string aProductType, tUpdateVirtualProduct aServiceFunction, tUpdateVirtualProduct aSettingFunction);
+        ~VormModbusRtu();
+        VormModbusRtu(const VormModbusRtu&) = delete;
+        VormModbusRtu& operator=(const VormModbusRtu&) = delete;
+
+        void ProcessResponse(IContainer* apContainer, const CoreModule::eSystemDataType aType);
+        bool Initialize(std::weak_ptr<IFieldbusDriver> apDriver, const ConfigurationModule::DictionnaryType& arCommSettings);
+        void InitializeGroupData(ConfigurationModule::GroupsConfigMap& wrGroup);
+        bool Update(const ConfigurationModule::DictionnaryType& arCommSettings);
+        bool AddRequest(std::uint16_t aChannelId, std::uint16_t aServiceId, ConfigurationModule::sServiceConfigType aSettings);
+        bool AddRequest(std::uint16_t aChannelId, std::uint16_t aSettingId, ConfigurationModule::sSettingConfigType aSettings);
+        bool AddTimeSynchroRequest();
+        bool RemoveRequest(int aChannelId, std::uint16_t aServiceId);
+        bool RemoveTimeSynchroRequest();
+
+    private:
+        friend class VormModbusRtuInspector;
+
+        using ContainerByRequestIdMapType = std::map<std::uint64_t, ModbusContainer*>;
+
+        union sIEEFFloat
+        {
+            float mFloatValue;
+            std::uint32_t mIntValue;
+        };
+
+        union sIEEFDouble
+        {
+            double mDoubleValue;
+            std::uint64_t mIntValue;
+        };
+
+        bool AddFieldbusRequest(ModbusContainer* apContainer);
+        bool RemoveFieldbusRequest(std::uint16_t aRequestId, bool aDelete);
+        bool GetContainerId(int aChannelId, std::uint16_t aServiceId, std::uint16_t& arRequestId);
+        bool SendRequest(ModbusContainer* apContainer);
+
+        bool ConvertRawData(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aExpectedWordCount,
+                            std::uint64_t& aValue);
+        bool SetRawValueFromItsFormat(const std::uint64_t& arRawValue, ConfigurationModule::eValueFormatType aFormat,
+                                      double& arValue);
+        bool SetRawValueFromItsFormat(const CoreModule::RawData::UndecodedRawDataType& arRawData,
+                                      ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
+                                      std::string& arValue);
+        double ConvertIEE32Format(std::uint64_t aValue);
+        double ConvertIEE64Format(std::uint64_t aValue);
+
+        bool AddSingleOrGroupedRequest(ModbusContainer* apContainer);
+        bool RemoveSingleOrGroupedRequest(int aChannelId, std::uint16_t aServiceId);
+        void ProcessGroupedResponse(IContainer* apContainer);
+        void GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer, ModbusContainer* apSingleContainer,
+                                                 CoreModule::RawData::UndecodedRawDataType& arData);
+
+        ConfigurationModule::DictionnaryType mFieldbusSettings;
+        ContainerByRequestIdMapType mContainerMap;
+        std::mutex mContainerMapMutex;
+        std::weak_ptr<IFieldbusDriver> mpFieldbusDriver;
+        std::string mProductType;
+        tUpdateVirtualProduct mUpdateSystemDatas;
+        tUpdateVirtualProduct mUpdateSettings;
+        bool mGroupRequestActive;
+        ConfigurationModule::GroupsConfigMap mGroupData;
+        PelRequests mRequestCache;
+        PelServices mServiceList;
+    };
+}

@@ -1,0 +1,266 @@
+// A scripted Modbus RTU driver for tests.
+#include "ScriptedModbusDriver.h"
+
+#include <string>
+
+namespace TestSupport
+{
+    using namespace ExtensionModule;
+
+    ScriptedModbusDriver::ScriptedModbusDriver(std::string aName) : mName(std::move(aName)) {}
+
+    ScriptedModbusDriver::~ScriptedModbusDriver() = default;
+
+    void ScriptedModbusDriver::RefuseCall(int aCallNumber, ErrorType aError)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mRefusedCalls[aCallNumber] = aError;
+    }
+
+    void ScriptedModbusDriver::RefuseNextCall(ErrorType aError)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mRefusedCalls[mCallCount + 1] = aError;
+    }
+
+    void ScriptedModbusDriver::RefuseAll(bool aRefuse, ErrorType aError)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mRefuseAll = aRefuse;
+        mRefuseAllError = aError;
+    }
+
+    void ScriptedModbusDriver::SetRequestHook(std::function<void(int)> aHook)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mRequestHook = std::move(aHook);
+    }
+
+    std::vector<ScriptedModbusDriver::sCall> ScriptedModbusDriver::Calls() const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        return mCalls;
+    }
+
+    int ScriptedModbusDriver::CallCount() const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        return mCallCount;
+    }
+
+    std::vector<std::uint64_t> ScriptedModbusDriver::LiveIds() const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        std::vector<std::uint64_t> wIds;
+        for (const auto& wEntry : mLive)
+        {
+            wIds.push_back(wEntry.first);
+        }
+        return wIds;
+    }
+
+    ModbusContainer* ScriptedModbusDriver::LiveContainer(std::uint64_t aId) const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        auto wIt = mLive.find(aId);
+        return wIt == mLive.end() ? nullptr : wIt->second;
+    }
+
+    std::map<std::uint64_t, ModbusContainer*> ScriptedModbusDriver::LiveRequests() const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        return mLive;
+    }
+
+    bool ScriptedModbusDriver::IsLive(const IContainer* apContainer) const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        for (const auto& wEntry : mLive)
+        {
+            if (wEntry.second == apContainer)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int ScriptedModbusDriver::TimeSyncCount() const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        return static_cast<int>(mTimeSync.size());
+    }
+
+    std::uint64_t ScriptedModbusDriver::NextIdLocked()
+    {
+        // Unique among live requests, never 0, within 16 bits.
+        do
+        {
+            mLastId = mLastId % 0xFFFF + 1;
+        } while (mLive.count(mLastId) > 0);
+        return mLastId;
+    }
+
+    bool ScriptedModbusDriver::Answer(std::uint64_t aId, ErrorType aError, const std::vector<std::uint8_t>& arBytes)
+    {
+        ModbusContainer* wpContainer = nullptr;
+        {
+            std::unique_lock<std::mutex> wLock(mMutex);
+            auto wIt = mLive.find(aId);
+            if (wIt == mLive.end())
+            {
+                return false;
+            }
+            wpContainer = wIt->second;
+            // One answer at a time per container, as a polling line would give them.
+            mAnswerDone.wait(wLock, [&] { return mInFlight.count(wpContainer) == 0; });
+            if (mLive.count(aId) == 0 || mLive[aId] != wpContainer)
+            {
+                return false;
+            }
+            mInFlight[wpContainer] = std::this_thread::get_id();
+        }
+        wpContainer->SetRequestError(aError);
+        if (aError == ErrorType::NO_ERROR)
+        {
+            wpContainer->SetResults(arBytes);
+        }
+        wpContainer->ResultCallback();
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mInFlight.erase(wpContainer);
+        }
+        mAnswerDone.notify_all();
+        return true;
+    }
+
+    bool ScriptedModbusDriver::AnswerWithRegisters(std::uint64_t aId, const std::function<std::uint16_t(std::uint16_t)>& arFill)
+    {
+        std::string wLength = "1";
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            auto wIt = mLive.find(aId);
+            if (wIt == mLive.end())
+            {
+                return false;
+            }
+            wIt->second->GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_LENGTH, wLength);
+        }
+        std::vector<std::uint8_t> wBytes;
+        const unsigned long wCount = std::stoul(wLength);
+        for (unsigned long wIndex = 0; wIndex < wCount; ++wIndex)
+        {
+            const std::uint16_t wRegister = arFill(static_cast<std::uint16_t>(wIndex));
+            wBytes.push_back(static_cast<std::uint8_t>(wRegister >> 8));
+            wBytes.push_back(static_cast<std::uint8_t>(wRegister & 0xFF));
+        }
+        return Answer(aId, ErrorType::NO_ERROR, wBytes);
+    }
+
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::Request(IContainer* apRequest)
+    {
+        std::function<void(int)> wHook;
+        int wNumber;
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            wNumber = ++mCallCount;
+            wHook = mRequestHook;
+        }
+        if (wHook)
+        {
+            wHook(wNumber);
+        }
+
+        std::unique_lock<std::mutex> wLock(mMutex);
+        sCall wCall{wNumber, apRequest, false, MODBUS_REQ_DIAG_READ, {}, 0, ErrorType::NO_ERROR};
+        auto* wpModbus = dynamic_cast<ModbusContainer*>(apRequest);
+        if (wpModbus == nullptr)
+        {
+            wCall.mResult = ErrorType::NOT_SUPPORTED;
+            mCalls.push_back(wCall);
+            return wCall.mResult;
+        }
+        wCall.mIsModbus = true;
+        wCall.mType = wpModbus->GetContainerRequestType();
+        for (auto wKind : wpModbus->GetRequestParameterList())
+        {
+            std::string wValue;
+            wpModbus->GetRequestParameterValue(wKind, wValue);
+            wCall.mParameters[wKind] = wValue;
+        }
+
+        auto wRefused = mRefusedCalls.find(wNumber);
+        if (mRefuseAll || wRefused != mRefusedCalls.end())
+        {
+            wCall.mResult = wRefused != mRefusedCalls.end() ? wRefused->second : mRefuseAllError;
+            mCalls.push_back(wCall);
+            return wCall.mResult;
+        }
+
+        switch (wCall.mType)
+        {
+        case MODBUS_REQ_REMOVE:
+        {
+            auto wIt = mLive.begin();
+            while (wIt != mLive.end() && wIt->second != wpModbus)
+            {
+                ++wIt;
+            }
+            if (wIt == mLive.end())
+            {
+                wCall.mResult = ErrorType::BAD_PARAMETERS;
+                break;
+            }
+            wCall.mId = wIt->first;
+            mLive.erase(wIt);
+            // An accepted removal guarantees no later call-back: wait for an answer in flight,
+            // unless it is being delivered on this very thread.
+            mAnswerDone.wait(wLock, [&] {
+                auto wFlight = mInFlight.find(wpModbus);
+                return wFlight == mInFlight.end() || wFlight->second == std::this_thread::get_id();
+            });
+            break;
+        }
+        case MODBUS_REQ_BROADCAST_TIME_SYNC:
+            // The driver keeps the broadcast container; the access layer keeps no pointer to it.
+            mTimeSync.emplace_back(wpModbus);
+            break;
+        case MODBUS_REQ_REMOVE_BROADCAST_TIME_SYNC:
+            break;
+        default:
+            wCall.mId = NextIdLocked();
+            wpModbus->SetFieldbusRequestId(wCall.mId);
+            mLive[wCall.mId] = wpModbus;
+            break;
+        }
+        mCalls.push_back(wCall);
+        return wCall.mResult;
+    }
+
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::Initialize(FieldbusSettings) { return ErrorType::NO_ERROR; }
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ReturnToDefaultSettings() { return ErrorType::NO_ERROR; }
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::Activate() { return ErrorType::NO_ERROR; }
+    const std::string ScriptedModbusDriver::GetName() const { return mName; }
+    const std::string ScriptedModbusDriver::GetVersion() const { return "test"; }
+    const bool ScriptedModbusDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier) { return false; }
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ResetStatisticRecord(int) { return ErrorType::NO_ERROR; }
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::GetLastError() const { return ErrorType::NO_ERROR; }
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction)
+    {
+        return ErrorType::NO_ERROR;
+    }
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ConnectErrorCallback(CallbackFunction) { return ErrorType::NOT_SUPPORTED; }
+    const IFieldbusDriver::eFunctionalMode ScriptedModbusDriver::GetDefaultFunctionalMode() const { return ASYNCHRONOUS; }
+    const IFieldbusDriver::eFunctionalMode ScriptedModbusDriver::GetFunctionalMode() const { return ASYNCHRONOUS; }
+    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::SetFunctionalMode(eFunctionalMode) { return ErrorType::NOT_SUPPORTED; }
+    const FieldbusSettings ScriptedModbusDriver::GetCurrentSettings() { return FieldbusSettings(-1, mName); }
+    void ScriptedModbusDriver::AutotestYou() {}
+    const int ScriptedModbusDriver::GetActiveRequestNumber()
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        return static_cast<int>(mLive.size());
+    }
+    void ScriptedModbusDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType) {}
+    bool ScriptedModbusDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType) { return false; }
+    void ScriptedModbusDriver::RenewRegistration(int, int) {}
+}
