@@ -1,6 +1,8 @@
-// The Modbus request container: parameters, word order, callback.
+// The Modbus request container: parameters, request type, word order, callback, lifetime.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,52 @@ namespace
         EXPECT_EQ(wValue, "7");
         EXPECT_TRUE(wContainer.RemoveRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS));
         EXPECT_FALSE(wContainer.RemoveRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS));
+    }
+
+    TEST(ModbusContainer, ParameterListIsAscendingAndClearEmptiesIt)
+    {
+        ModbusContainer wContainer(MODBUS_REQ_DATA_CYCLIC_READ, nullptr);
+        wContainer.AddRequestParameter(MODBUS_REQ_PARAM_RANK, "3");
+        wContainer.AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, "1");
+        wContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH, "2");
+        EXPECT_EQ(wContainer.GetRequestParameterList(),
+                  (std::set<eModbusRequestParameterType>{MODBUS_REQ_PARAM_SLAVE_ADDRESS, MODBUS_REQ_PARAM_DATA_LENGTH,
+                                                         MODBUS_REQ_PARAM_RANK}));
+        EXPECT_TRUE(wContainer.RemoveRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH));
+        EXPECT_EQ(wContainer.GetRequestParameterList(),
+                  (std::set<eModbusRequestParameterType>{MODBUS_REQ_PARAM_SLAVE_ADDRESS, MODBUS_REQ_PARAM_RANK}));
+        wContainer.ClearRequestParameters();
+        EXPECT_TRUE(wContainer.GetRequestParameterList().empty());
+        EXPECT_FALSE(wContainer.IsRequestParameterSet(MODBUS_REQ_PARAM_RANK));
+        // After a clear a kind can be added anew.
+        EXPECT_TRUE(wContainer.AddRequestParameter(MODBUS_REQ_PARAM_RANK, "4"));
+    }
+
+    TEST(ModbusContainer, RequestTypeCanBeChangedAndRestored)
+    {
+        ModbusContainer wContainer(MODBUS_REQ_DATA_LONG_TIME_READ, nullptr);
+        wContainer.SetContainerRequestType(MODBUS_REQ_REMOVE);
+        EXPECT_EQ(wContainer.GetContainerRequestType(), MODBUS_REQ_REMOVE);
+        wContainer.SetContainerRequestType(MODBUS_REQ_DATA_LONG_TIME_READ);
+        EXPECT_EQ(wContainer.GetContainerRequestType(), MODBUS_REQ_DATA_LONG_TIME_READ);
+    }
+
+    TEST(ModbusContainer, ReverseRegisterOrderConsumesItsInput)
+    {
+        ModbusContainer wContainer(MODBUS_REQ_DATA_CYCLIC_READ, nullptr);
+        Bytes wInput{0x10, 0x00, 0x01, 0x02, 0x03};
+        EXPECT_EQ(wContainer.ReverseRegisterOrder(wInput), (Bytes{0x02, 0x03, 0x00, 0x01}));
+        // Only the odd leading byte is left behind; it is not copied.
+        EXPECT_EQ(wInput, (Bytes{0x10}));
+    }
+
+    TEST(ModbusContainer, DeletingThroughTheInterfaceReleasesTheCallable)
+    {
+        auto wpToken = std::make_shared<int>(0);
+        IContainer* wpContainer = new ModbusContainer(MODBUS_REQ_DATA_CYCLIC_READ, [wpToken](ModbusContainer*) { ++*wpToken; });
+        EXPECT_EQ(wpToken.use_count(), 2);
+        delete wpContainer;
+        EXPECT_EQ(wpToken.use_count(), 1);
     }
 
     struct sWordOrderCase
