@@ -1,0 +1,452 @@
+// The local-I/O fieldbus driver and the entry points of its plug-in.
+#include "ExtensionModule/Fieldbus/LocalIO/LocalIoDriver.h"
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <typeinfo>
+#include <utility>
+
+#include "CoreModule/RawData.h"
+#include "ExtensionModule/Common/ExtensionEntryPoints.h"
+#include "ExtensionModule/Common/LocalIoContainer.h"
+#include "ExtensionModule/ExtensionMI.h"
+#include "LoggingModule/LoggerManager.h"
+
+namespace ExtensionModule
+{
+    namespace
+    {
+        const char* const scDriverName = "LOCALIO";
+        const char* const scDriverVersion = "2.0.18";
+        const int scDefaultSettingsId = -1;
+
+        const LoggingModule::eLogModuleType scLogModule = LoggingModule::LOG_MODULE_EXTENSION;
+
+        const char* const scExceptionRaised = "Exception raised: ";
+        const char* const scUnsupportedRequest = "Unsupported type of request!";
+        const char* const scSetContainer = "Set the container for I/O type ";
+        const char* const scResetContainer = "Reset the container for I/O type ";
+        const char* const scRequestForIo = "A request for I/O ";
+        const char* const scAlreadySubscribed = "has already been subscribed and cannot be subscribed again!";
+        const char* const scNeverSubscribed = "has never been subscribed and cannot be unsubscribed!";
+        const char* const scNoSubscription = "No subscription available for digital input pulse ";
+        const char* const scForceUnregistration = " => Force unregistration from controller!";
+        // The blank before "NULL!" is a space followed by a no-break space (UTF-8 C2 A0), as the backend's log has it.
+        const char* const scNullContainer = "wContainerItr->second = =  NULL!";
+        const char* const scUnknownIoType = "Unknown I/O type!";
+        const char* const scUnableToUpdate = "Unable to update localio with result!";
+        const char* const scNoAsyncCallback = "No asynchronous request callback connected: reading dropped!";
+        const char* const scRenewOccupied = "Cannot move the subscription of I/O ";
+        const char* const scRenewOccupiedTail = ": it has already been subscribed!";
+        const char* const scRawPulseCount = "Raw pulse count: ";
+        const char* const scRawStatus = "Raw status: ";
+        const char* const scRawAnalogInput = "Raw analog input: ";
+        const char* const scPulseConversionFailed = "Unable to convert digital pulse input value '";
+        const char* const scToInt = "' to int: ";
+        const char* const scAnalogConversionFailed = "Unable to convert analog input value '";
+        const char* const scTemperaturConversionFailed = "Unable to convert temperatur input value '";
+        const char* const scToDouble = "' to double: ";
+
+        std::string KindText(eLocalIoType aType)
+        {
+            return std::to_string(static_cast<int>(aType));
+        }
+
+        // Little-endian bytes of a 32-bit pattern.
+        CoreModule::RawData::UndecodedRawDataType LittleEndianBytes(std::uint32_t aValue)
+        {
+            return {static_cast<std::uint8_t>(aValue & 0xFFu), static_cast<std::uint8_t>((aValue >> 8) & 0xFFu),
+                    static_cast<std::uint8_t>((aValue >> 16) & 0xFFu), static_cast<std::uint8_t>((aValue >> 24) & 0xFFu)};
+        }
+
+        // A text read in single precision, scaled in double precision, rounded half away from zero and
+        // clamped to the signed 32-bit range (NaN gives 0). Throws what std::stof throws.
+        std::int32_t ScaledReading(const std::string& arValueString, double aFactor)
+        {
+            const double wScaled = std::round(static_cast<double>(std::stof(arValueString)) * aFactor);
+            if (std::isnan(wScaled))
+            {
+                return 0;
+            }
+            if (wScaled >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+            {
+                return std::numeric_limits<std::int32_t>::max();
+            }
+            if (wScaled <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+            {
+                return std::numeric_limits<std::int32_t>::min();
+            }
+            return static_cast<std::int32_t>(wScaled);
+        }
+    }
+
+    LocalIoDriver::LocalIoDriver()
+        : ILocalIoDriver(),
+          IFieldbusDriver(),
+          mDefaultFunctionalMode(ASYNCHRONOUS),
+          mCurrentFunctionalMode(ASYNCHRONOUS),
+          mDefaultSettings(scDefaultSettingsId, scDriverName),
+          mCurrentSettings(scDefaultSettingsId, scDriverName),
+          mAsyncRequestCallback(),
+          mLastError(eFieldbusErrorType::NO_ERROR),
+          mContainerMap()
+    {
+        // Publishes the input interface; a failure is already logged there.
+        ReturnToDefaultSettings();
+    }
+
+    LocalIoDriver::~LocalIoDriver()
+    {
+        ExtensionMI::SetTheLocalIoDriver(nullptr);
+    }
+
+    LocalIoDriver::ContainerMapType::iterator LocalIoDriver::FindEntryOf(const LocalIoContainer* apContainer)
+    {
+        for (auto wItr = mContainerMap.begin(); wItr != mContainerMap.end(); ++wItr)
+        {
+            if (wItr->second == apContainer)
+            {
+                return wItr;
+            }
+        }
+        return mContainerMap.end();
+    }
+
+    void LocalIoDriver::ReportReading(LocalIoContainer* apContainer, bool aUpdateOk, const std::string& arOrigin)
+    {
+        if (!aUpdateOk)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, arOrigin, scUnableToUpdate);
+        }
+        else if (!mAsyncRequestCallback)
+        {
+            // Nobody to hand the container to yet: the reading is lost, not the container.
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, arOrigin, scNoAsyncCallback);
+        }
+        else
+        {
+            mAsyncRequestCallback(apContainer, true);
+        }
+    }
+
+    void LocalIoDriver::UpdateLocalInput(eLocalIoType aLocalIoType, const std::string& arValueString)
+    {
+        const std::string wOrigin = std::string(typeid(this).name()) + "::UpdateLocalInput";
+        auto wContainerItr = mContainerMap.find(aLocalIoType);
+        if (wContainerItr == mContainerMap.end())
+        {
+            ExtensionMI::RegisterProductOnLocalIo(aLocalIoType, false);
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin,
+                                                          scNoSubscription + KindText(aLocalIoType) + scForceUnregistration);
+            return;
+        }
+        LocalIoContainer* wpContainer = wContainerItr->second;
+        if (wpContainer == nullptr)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin, scNullContainer);
+            return;
+        }
+
+        bool wUpdateOk = false;
+        switch (aLocalIoType)
+        {
+        case eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1:
+        case eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2:
+            wUpdateOk = UpdateDigitalPulseInput(wpContainer, arValueString);
+            break;
+        case eLocalIoType::LOCALIO_ANALOG_INPUT1:
+        case eLocalIoType::LOCALIO_ANALOG_INPUT2:
+            wUpdateOk = UpdateAnalogInput(wpContainer, arValueString);
+            break;
+        case eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL:
+        case eLocalIoType::LOCALIO_TEMPERATURE_PT100:
+            wUpdateOk = UpdateTemperaturInput(wpContainer, arValueString);
+            break;
+        default:
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin, scUnknownIoType);
+            break;
+        }
+        ReportReading(wpContainer, wUpdateOk, wOrigin);
+    }
+
+    void LocalIoDriver::UpdateLocalInput(eLocalIoType aLocalIoType, bool aValueBool)
+    {
+        const std::string wOrigin = std::string(typeid(this).name()) + "::UpdateLocalInput";
+        auto wContainerItr = mContainerMap.find(aLocalIoType);
+        if (wContainerItr == mContainerMap.end())
+        {
+            ExtensionMI::RegisterProductOnLocalIo(aLocalIoType, false);
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin,
+                                                          scNoSubscription + KindText(aLocalIoType) + scForceUnregistration);
+            return;
+        }
+        LocalIoContainer* wpContainer = wContainerItr->second;
+        if (wpContainer == nullptr)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin, scNullContainer);
+            return;
+        }
+
+        bool wUpdateOk = false;
+        switch (aLocalIoType)
+        {
+        case eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1:
+        case eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2:
+            wUpdateOk = UpdateDigitalStatusInput(wpContainer, aValueBool);
+            break;
+        default:
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin, scUnknownIoType);
+            break;
+        }
+        ReportReading(wpContainer, wUpdateOk, wOrigin);
+    }
+
+    const eFieldbusErrorType LocalIoDriver::Initialize(FieldbusSettings)
+    {
+        eFieldbusErrorType wResult = eFieldbusErrorType::NO_ERROR;
+        try
+        {
+            mDefaultFunctionalMode = ASYNCHRONOUS;
+            mCurrentFunctionalMode = mDefaultFunctionalMode;
+            ExtensionMI::SetTheLocalIoDriver(this);
+        }
+        catch (const std::exception& arException)
+        {
+            wResult = eFieldbusErrorType::BAD_PARAMETERS;
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, std::string(typeid(this).name()) + "::Initialize",
+                                                          std::string(scExceptionRaised) + arException.what());
+        }
+        return wResult;
+    }
+
+    const eFieldbusErrorType LocalIoDriver::ReturnToDefaultSettings()
+    {
+        const FieldbusSettings wDefaultSettings(scDefaultSettingsId, scDriverName);
+        return Initialize(wDefaultSettings);
+    }
+
+    const eFieldbusErrorType LocalIoDriver::Activate()
+    {
+        return eFieldbusErrorType::NO_ERROR;
+    }
+
+    const std::string LocalIoDriver::GetName() const
+    {
+        return mCurrentSettings.GetName();
+    }
+
+    const std::string LocalIoDriver::GetVersion() const
+    {
+        return scDriverVersion;
+    }
+
+    const bool LocalIoDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
+    {
+        return false;
+    }
+
+    const eFieldbusErrorType LocalIoDriver::ResetStatisticRecord(int)
+    {
+        return eFieldbusErrorType::NO_ERROR;
+    }
+
+    const eFieldbusErrorType LocalIoDriver::GetLastError() const
+    {
+        return mLastError;
+    }
+
+    const eFieldbusErrorType LocalIoDriver::Request(IContainer* apRequest)
+    {
+        const std::string wOrigin = std::string(typeid(this).name()) + "::Request";
+        LocalIoContainer* wpContainer = dynamic_cast<LocalIoContainer*>(apRequest);
+        if (wpContainer == nullptr)
+        {
+            LoggingModule::LoggerManager::LogWarnMessage(scLogModule, wOrigin, scUnsupportedRequest);
+            return eFieldbusErrorType::NOT_SUPPORTED;
+        }
+
+        const eLocalIoType wOwnType = wpContainer->GetType();
+        // The container is looked up wherever it is filed: after RenewRegistration it sits under another kind
+        // than its own, and an unsubscription must end exactly this container's subscription.
+        const auto wFiledItr = FindEntryOf(wpContainer);
+        if (wpContainer->IsSubscription())
+        {
+            // One entry per kind, and one entry per container.
+            if (mContainerMap.find(wOwnType) == mContainerMap.end() && wFiledItr == mContainerMap.end())
+            {
+                mContainerMap[wOwnType] = wpContainer;
+                ExtensionMI::RegisterProductOnLocalIo(wOwnType, true);
+                LoggingModule::LoggerManager::LogInformationMessage(scLogModule, wOrigin, scSetContainer + KindText(wOwnType));
+                return eFieldbusErrorType::NO_ERROR;
+            }
+            LoggingModule::LoggerManager::LogWarnMessage(scLogModule, wOrigin,
+                                                         scRequestForIo + KindText(wOwnType) + " " + scAlreadySubscribed);
+            return eFieldbusErrorType::BAD_PARAMETERS;
+        }
+
+        if (wFiledItr != mContainerMap.end())
+        {
+            const eLocalIoType wFiledType = wFiledItr->first;
+            ExtensionMI::RegisterProductOnLocalIo(wFiledType, false);
+            mContainerMap.erase(wFiledItr);
+            // The backend learns before Request returns that the container is no longer the driver's.
+            if (mAsyncRequestCallback)
+            {
+                mAsyncRequestCallback(wpContainer, false);
+            }
+            LoggingModule::LoggerManager::LogInformationMessage(scLogModule, wOrigin, scResetContainer + KindText(wFiledType));
+            return eFieldbusErrorType::NO_ERROR;
+        }
+        // Not filed anywhere; an entry under its own kind holds another container and is left alone.
+        LoggingModule::LoggerManager::LogWarnMessage(scLogModule, wOrigin,
+                                                     scRequestForIo + KindText(wOwnType) + " " + scNeverSubscribed);
+        return eFieldbusErrorType::BAD_PARAMETERS;
+    }
+
+    const eFieldbusErrorType LocalIoDriver::ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction aCallback)
+    {
+        mAsyncRequestCallback = std::move(aCallback);
+        return eFieldbusErrorType::NO_ERROR;
+    }
+
+    const eFieldbusErrorType LocalIoDriver::ConnectErrorCallback(CallbackFunction)
+    {
+        return eFieldbusErrorType::NOT_SUPPORTED;
+    }
+
+    const IFieldbusDriver::eFunctionalMode LocalIoDriver::GetDefaultFunctionalMode() const
+    {
+        return mDefaultFunctionalMode;
+    }
+
+    const IFieldbusDriver::eFunctionalMode LocalIoDriver::GetFunctionalMode() const
+    {
+        return mCurrentFunctionalMode;
+    }
+
+    const eFieldbusErrorType LocalIoDriver::SetFunctionalMode(eFunctionalMode)
+    {
+        return eFieldbusErrorType::NOT_SUPPORTED;
+    }
+
+    const FieldbusSettings LocalIoDriver::GetCurrentSettings()
+    {
+        return mCurrentSettings;
+    }
+
+    void LocalIoDriver::AutotestYou()
+    {
+    }
+
+    const int LocalIoDriver::GetActiveRequestNumber()
+    {
+        return static_cast<int>(mContainerMap.size());
+    }
+
+    // Moves the entry of the old kind, with its backend registration, to the new kind. Products call this
+    // whenever their configured kind changes, subscribed or not, so it keeps the table whole:
+    // - old kind without entry: nothing to move; no entry is made and the backend is not called;
+    // - equal kinds: the entry and its registration stay as they are;
+    // - new kind held by another container: the move is refused with a warning and both entries stay,
+    //   so the product's later unsubscription still finds its container under the old kind.
+    void LocalIoDriver::RenewRegistration(int aOldType, int aNewType)
+    {
+        const eLocalIoType wOldType = static_cast<eLocalIoType>(aOldType);
+        const eLocalIoType wNewType = static_cast<eLocalIoType>(aNewType);
+        const auto wOldItr = mContainerMap.find(wOldType);
+        if (wOldItr == mContainerMap.end() || wOldType == wNewType)
+        {
+            return;
+        }
+        if (mContainerMap.find(wNewType) != mContainerMap.end())
+        {
+            LoggingModule::LoggerManager::LogWarnMessage(scLogModule, std::string(typeid(this).name()) + "::RenewRegistration",
+                                                         scRenewOccupied + KindText(wOldType) + " to I/O " + KindText(wNewType) +
+                                                             scRenewOccupiedTail);
+            return;
+        }
+        LocalIoContainer* wpContainer = wOldItr->second;
+        ExtensionMI::RegisterProductOnLocalIo(wOldType, false);
+        ExtensionMI::RegisterProductOnLocalIo(wNewType, true);
+        mContainerMap[wNewType] = wpContainer;
+        mContainerMap.erase(wOldType);
+    }
+
+    bool LocalIoDriver::UpdateDigitalPulseInput(LocalIoContainer* apContainer, const std::string& arValueString)
+    {
+        bool wResult = false;
+        try
+        {
+            // Negative counts keep their two's complement pattern.
+            const std::uint32_t wPulseCount = static_cast<std::uint32_t>(std::stoi(arValueString));
+            apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(wPulseCount));
+            LoggingModule::LoggerManager::LogDebugMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateDigitalPulseInput",
+                                                          scRawPulseCount + std::to_string(wPulseCount));
+            wResult = true;
+        }
+        catch (const std::exception& arException)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateDigitalPulseInput",
+                                                          scPulseConversionFailed + arValueString + scToInt + arException.what());
+        }
+        return wResult;
+    }
+
+    bool LocalIoDriver::UpdateDigitalStatusInput(LocalIoContainer* apContainer, bool aValueBool)
+    {
+        apContainer->GetTheContainerRawData().SetRawBytes({static_cast<std::uint8_t>(aValueBool ? 1 : 0)});
+        LoggingModule::LoggerManager::LogDebugMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateDigitalStatusInput",
+                                                      std::string(scRawStatus) + (aValueBool ? "1" : "0"));
+        return true;
+    }
+
+    bool LocalIoDriver::UpdateAnalogInput(LocalIoContainer* apContainer, const std::string& arValueString)
+    {
+        bool wResult = false;
+        try
+        {
+            const std::int32_t wRawValue = ScaledReading(arValueString, gscAnalogInputResolution);
+            apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(static_cast<std::uint32_t>(wRawValue)));
+            LoggingModule::LoggerManager::LogDebugMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateAnalogInput",
+                                                          scRawAnalogInput + std::to_string(wRawValue));
+            wResult = true;
+        }
+        catch (const std::exception& arException)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateAnalogInput",
+                                                          scAnalogConversionFailed + arValueString + scToDouble + arException.what());
+        }
+        return wResult;
+    }
+
+    bool LocalIoDriver::UpdateTemperaturInput(LocalIoContainer* apContainer, const std::string& arValueString)
+    {
+        bool wResult = false;
+        try
+        {
+            const std::int32_t wRawValue = ScaledReading(arValueString, gscTemperaturInputResolution);
+            apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(static_cast<std::uint32_t>(wRawValue)));
+            wResult = true;
+        }
+        catch (const std::exception& arException)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateTemperaturInput",
+                                                          scTemperaturConversionFailed + arValueString + scToDouble +
+                                                              arException.what());
+        }
+        return wResult;
+    }
+
+    void LocalIoDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType)
+    {
+    }
+
+    bool LocalIoDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType)
+    {
+        return false;
+    }
+}
+
+OVEL_DRIVER_EXTENSION(LocalIoDriver, "LOCALIO", "1.1")

@@ -1,0 +1,79 @@
+// The local-I/O fieldbus driver: one subscription per local input kind, readings turned into raw bytes.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "ExtensionModule/FieldbusSettings.h"
+#include "ExtensionModule/IFieldbusDriver.h"
+#include "ExtensionModule/ILocalIoDriver.h"
+
+namespace ExtensionModule
+{
+    class LocalIoContainer;
+
+    // The input interface comes first so that the driver and its published ILocalIoDriver share one address.
+    // The driver takes no lock: the backend and the products are to call it one at a time (a reading
+    // works on a container its product may delete as soon as an unsubscription has returned, so a
+    // lock on the table alone would not make overlapping calls safe).
+    class LocalIoDriver : public ILocalIoDriver, public IFieldbusDriver
+    {
+    public:
+        using ContainerMapType = std::map<eLocalIoType, LocalIoContainer*>;
+
+        LocalIoDriver();
+        // Withdraws the input interface; the filed containers belong to their products and stay untouched.
+        ~LocalIoDriver() override;
+        LocalIoDriver(const LocalIoDriver&) = delete;
+        LocalIoDriver& operator=(const LocalIoDriver&) = delete;
+
+        void UpdateLocalInput(eLocalIoType aLocalIoType, const std::string& arValueString) override;
+        void UpdateLocalInput(eLocalIoType aLocalIoType, bool aValueBool) override;
+
+        const eFieldbusErrorType Initialize(FieldbusSettings aSettings) override;
+        const eFieldbusErrorType ReturnToDefaultSettings() override;
+        const eFieldbusErrorType Activate() override;
+        const std::string GetName() const override;
+        const std::string GetVersion() const override;
+        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier, eStatisticIdentifier aStatId) override;
+        const eFieldbusErrorType ResetStatisticRecord(int aIdentifier) override;
+        const eFieldbusErrorType GetLastError() const override;
+        // Return value: NO_ERROR when the subscription was filed or ended; NOT_SUPPORTED for anything but a
+        // LocalIoContainer (null included); BAD_PARAMETERS when the kind is already subscribed, the container
+        // is already filed, or the container holds no subscription. A refused container stays the caller's.
+        const eFieldbusErrorType Request(IContainer* apRequest) override;
+        const eFieldbusErrorType ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction aCallback) override;
+        const eFieldbusErrorType ConnectErrorCallback(CallbackFunction aCallback) override;
+        const eFunctionalMode GetDefaultFunctionalMode() const override;
+        const eFunctionalMode GetFunctionalMode() const override;
+        const eFieldbusErrorType SetFunctionalMode(eFunctionalMode aMode) override;
+        const FieldbusSettings GetCurrentSettings() override;
+        void AutotestYou() override;
+        const int GetActiveRequestNumber() override;
+        void RenewRegistration(int aOldType, int aNewType) override;
+
+    private:
+        // Each stores the reading's raw bytes in the container; false when the text did not convert.
+        virtual bool UpdateDigitalPulseInput(LocalIoContainer* apContainer, const std::string& arValueString);
+        virtual bool UpdateDigitalStatusInput(LocalIoContainer* apContainer, bool aValueBool);
+        virtual bool UpdateAnalogInput(LocalIoContainer* apContainer, const std::string& arValueString);
+        virtual bool UpdateTemperaturInput(LocalIoContainer* apContainer, const std::string& arValueString);
+
+        void ProcessDirectAccess(eDirectOperation aOperation, CommunicationModule::InterprocessMessage& arIpcMessage,
+                                 FieldbusCallbackType aCallback) override;
+        bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
+
+        // Shared tail of both reading overloads: report the container, or say why not.
+        void ReportReading(LocalIoContainer* apContainer, bool aUpdateOk, const std::string& arOrigin);
+        // The entry that holds apContainer, wherever it is filed.
+        ContainerMapType::iterator FindEntryOf(const LocalIoContainer* apContainer);
+
+        eFunctionalMode mDefaultFunctionalMode;
+        eFunctionalMode mCurrentFunctionalMode;
+        FieldbusSettings mDefaultSettings;
+        FieldbusSettings mCurrentSettings;
+        AsyncRequestCallbackFunction mAsyncRequestCallback;
+        eFieldbusErrorType mLastError;
+        ContainerMapType mContainerMap;
+    };
+}
