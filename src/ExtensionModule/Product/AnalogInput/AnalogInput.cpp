@@ -1,0 +1,96 @@
+// The analog-input product and the entry points of analog-input-plugin.
+#include "ExtensionModule/Product/AnalogInput/AnalogInput.h"
+
+#include <typeinfo>
+
+#include "ExtensionModule/Common/ExtensionEntryPoints.h"
+
+namespace ExtensionModule
+{
+    namespace
+    {
+        const LocalIoProductBase::sProductProfile scProfile = {
+            typeid(AnalogInput*).name(),
+            {eLocalIoType::LOCALIO_ANALOG_INPUT1, eLocalIoType::LOCALIO_ANALOG_INPUT2},
+            true,
+            LocalIoProductBase::REQUEST_ADDED_INFORMATION,
+            "Failed to initialize communication: Invalid driver provided!",
+            "Failed to initialize communication: Local I/O type setting is missing in analog input virtual product configuration!",
+            "Failed to initialize communication: Local I/O type setting is incompatible with analog input!",
+            "Local I/O type setting is missing in analog input virtual product configuration!",
+            "Local I/O type setting is incompatible with analog input!",
+            "Request already exists!",
+            "Connected fieldbus driver is not LOCALIO!",
+            "Local I/O type is not set!",
+            "Additional service is not set!",
+            "No connected fieldbus driver!",
+            "Request failed!",
+            "Request added!",
+            "No request exists!",
+            "Unknown service!",
+            "Request not released by the driver: its container is left to the driver!",
+            "Add request about setting is not available on AnalogInput",
+            "Unknown container type!",
+            "Unknown container!",
+            "Invalid raw data format!",
+        };
+
+        // Raw readings (thousandths of the input's unit) inside the measuring window, both bounds valid.
+        const std::int32_t scLowestValidRaw = 3900;
+        const std::int32_t scHighestValidRaw = 20100;
+    }
+
+    AnalogInput::AnalogInput() : LocalIoProductBase(scProfile)
+    {
+    }
+
+    ProductModule::VirtualProduct* AnalogInput::Clone() const
+    {
+        return new AnalogInput(*this);
+    }
+
+    std::string AnalogInput::GetProductType()
+    {
+        return "ANALOGINPUT";
+    }
+
+    void AnalogInput::FieldbusDedicatedCallback(ExtensionModule::IContainer* apContainer)
+    {
+        LocalIoContainer* wpContainer = AcceptReading(apContainer);
+        if (wpContainer == nullptr)
+        {
+            return;
+        }
+        CoreModule::RawData& wrRawData = wpContainer->GetTheContainerRawData();
+        const CoreModule::RawData::UndecodedRawDataType wBytes = wrRawData.GetRawBytes();
+        if (wBytes.size() != 4)
+        {
+            LogReadingError(Profile().mpInvalidRawData);
+            return;
+        }
+        const std::int32_t wRawValue = DecodeSigned32(wBytes);
+        if (wRawValue >= scLowestValidRaw && wRawValue <= scHighestValidRaw)
+        {
+            wrRawData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+            wrRawData.SetValue(static_cast<double>(wRawValue) * wrRawData.GetResolution());
+        }
+        else
+        {
+            wrRawData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
+            wrRawData.SetValue(0.0);
+        }
+        HandOver(wrRawData, GetProductType() + " updated service " + std::to_string(wpContainer->GetServiceId()) +
+                                " fails with value: ");
+    }
+
+    void AnalogInput::PrepareService(std::uint16_t, std::uint16_t, const ConfigurationModule::sServiceConfigType& arSettings,
+                                     CoreModule::RawData& arRawData)
+    {
+        arRawData.SetUnit(arSettings.mUnitId);
+        arRawData.SetOffset(arSettings.mOffset);
+        // The driver delivers the reading in thousandths.
+        arRawData.SetResolution(arSettings.mResolution / gscAnalogInputResolution);
+    }
+}
+
+OVEL_PRODUCT_EXTENSION(AnalogInput, "ANALOGINPUT", "0.1")

@@ -1,0 +1,114 @@
+// What the four local-I/O products share: binding to an input, the one subscription at the driver, the checks of a reading.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ConfigurationModule/ConfigurationTypes.h"
+#include "CoreModule/RawData.h"
+#include "ExtensionModule/Common/LocalIoContainer.h"
+#include "ExtensionModule/IContainer.h"
+#include "ExtensionModule/IFieldbusDriver.h"
+#include "ExtensionModule/ILocalIoDriver.h"
+#include "ProductModule/VirtualProduct.h"
+
+namespace ExtensionModule
+{
+    class LocalIoProductBase : public ProductModule::VirtualProduct
+    {
+    public:
+        enum eRequestAddedLog
+        {
+            REQUEST_ADDED_NOT_LOGGED,
+            REQUEST_ADDED_INFORMATION,
+            REQUEST_ADDED_DEBUG
+        };
+
+        // Everything that tells one local-I/O product from another in the shared operations.
+        struct sProductProfile
+        {
+            std::string mClassOrigin; // the class's pointer type name, the first part of every log origin
+            eLocalIoType mAcceptedTypes[2];
+            bool mRefusesUnconfiguredService;
+            eRequestAddedLog mRequestAddedLog;
+            const char* mpInitInvalidDriver;
+            const char* mpInitMissingType;
+            const char* mpInitIncompatibleType;
+            const char* mpUpdateMissingType;
+            const char* mpUpdateIncompatibleType;
+            const char* mpRequestAlreadyExists;
+            const char* mpNotLocalIo;
+            const char* mpTypeNotSet;
+            const char* mpServiceNotConfigured;
+            const char* mpNoDriver;
+            const char* mpRequestFailed;
+            const char* mpRequestAdded;
+            const char* mpNoRequest;
+            const char* mpUnknownService;
+            const char* mpContainerLeftToDriver;
+            const char* mpSettingNotAvailable;
+            const char* mpUnknownContainerType;
+            const char* mpUnknownContainer;
+            const char* mpInvalidRawData;
+        };
+
+        ~LocalIoProductBase() override;
+        LocalIoProductBase& operator=(const LocalIoProductBase&) = delete;
+
+    protected:
+
+        // arProfile must outlive the product (the classes pass a constant of their own source).
+        explicit LocalIoProductBase(const sProductProfile& arProfile);
+        // A copy starts without a subscription: a container belongs to exactly one product.
+        LocalIoProductBase(const LocalIoProductBase& arOther);
+
+        // Stamps unit, offset and resolution into the new container's raw datum (channel and identifier are
+        // already set) and does whatever else the class needs before the container goes to the driver.
+        virtual void PrepareService(std::uint16_t aChannelId, std::uint16_t aServiceId,
+                                    const ConfigurationModule::sServiceConfigType& arSettings, CoreModule::RawData& arRawData) = 0;
+
+        // The checks every reading passes: the product's own local-I/O container, or null after logging why not.
+        LocalIoContainer* AcceptReading(ExtensionModule::IContainer* apContainer);
+        // Hands the datum to the backend; when it refuses, logs arFailedLead followed by the value.
+        void HandOver(CoreModule::RawData& arRawData, const std::string& arFailedLead);
+        void LogReadingError(const char* apText);
+        void LogReadingDebug(const char* apText);
+
+        const sProductProfile& Profile() const { return *mpProfile; }
+
+        // Raw bytes of a 32-bit input, least significant byte first, as a two's complement number.
+        static std::int32_t DecodeSigned32(const CoreModule::RawData::UndecodedRawDataType& arBytes);
+
+    private:
+        // What a container's result callable reaches: the product, or nobody once the product is gone.
+        struct sReadingLink
+        {
+            explicit sReadingLink(LocalIoProductBase* apProduct) : mpProduct(apProduct) {}
+            std::atomic<LocalIoProductBase*> mpProduct;
+        };
+
+        bool InitializeCommunication(std::weak_ptr<ExtensionModule::IFieldbusDriver> apDriver,
+                                     const ConfigurationModule::DictionnaryType& arCommSettings) override;
+        bool UpdateCommunication(const ConfigurationModule::DictionnaryType& arCommSettings) override;
+        bool AddFieldbusRequest(std::uint16_t aChannelId, std::uint16_t aServiceId,
+                                ConfigurationModule::sServiceConfigType aSettings) override;
+        bool AddFieldbusRequest(std::uint16_t aChannelId, std::uint16_t aSettingId,
+                                ConfigurationModule::sSettingConfigType aSettings) override;
+        bool RemoveFieldbusRequest(std::uint16_t aChannelId, std::uint16_t aServiceId) override;
+
+        // Return value: true with the kind in arType when arText starts with a number this class accepts.
+        bool ReadAcceptedType(const std::string& arText, eLocalIoType& arType) const;
+        IContainer::ResultProcessingCallback MakeResultCallback() const;
+        std::string Origin(const char* apOperation) const;
+        void LogError(const char* apOperation, const char* apText) const;
+
+        const sProductProfile* mpProfile;
+        eLocalIoType mType;
+        // The product's one container (mpPulseContainer, mpAnalogInput, mpTemperatureContainer, mpBinaryInput in the
+        // classes' own terms): held here so that subscription, removal and the checks of a reading exist once.
+        LocalIoContainer* mpContainer;
+        std::shared_ptr<sReadingLink> mpReadingLink;
+    };
+}
