@@ -1,0 +1,15 @@
+// The Ivrel Modbus RTU product.
+#pragma once
+
+#include "ExtensionModule/Product/ModbusProductBase/ModbusProduct.h"
+
+namespace ExtensionModule
+{
+    class Ivrel : public ModbusProduct<Ivrel>
+    {
+    public:
+        static constexpr const char* mscProductType = "IVREL";
+
+        Ivrel* Clone() const override { return new Ivrel(*this); }
+    };
+}

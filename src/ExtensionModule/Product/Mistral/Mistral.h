@@ -1,0 +1,15 @@
+// The Mistral Modbus RTU product.
+#pragma once
+
+#include "ExtensionModule/Product/ModbusProductBase/ModbusProduct.h"
+
+namespace ExtensionModule
+{
+    class Mistral : public ModbusProduct<Mistral>
+    {
+    public:
+        static constexpr const char* mscProductType = "Mistral";
+
+        Mistral* Clone() const override { return new Mistral(*this); }
+    };
+}

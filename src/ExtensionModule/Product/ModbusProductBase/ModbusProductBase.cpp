@@ -1,0 +1,130 @@
+// What every Modbus RTU product does with its access layer.
+#include "ExtensionModule/Product/ModbusProductBase/ModbusProductBase.h"
+
+#include <sstream>
+
+#include "LoggingModule/LoggerManager.h"
+
+namespace ExtensionModule
+{
+    using LoggingModule::LoggerManager;
+
+    namespace
+    {
+        // Decoded values go back through the product's virtual receivers; what they return is of no use here.
+        VormModbusRtu::tUpdateVirtualProduct ServiceReceiver(ProductModule::VirtualProduct& arProduct)
+        {
+            ProductModule::VirtualProduct* wpProduct = &arProduct;
+            return [wpProduct](CoreModule::RawData& aData) { (void)wpProduct->UpdateSystemDataFromRawData(aData); };
+        }
+
+        VormModbusRtu::tUpdateVirtualProduct SettingReceiver(ProductModule::VirtualProduct& arProduct)
+        {
+            ProductModule::VirtualProduct* wpProduct = &arProduct;
+            return [wpProduct](CoreModule::RawData& aData) { (void)wpProduct->UpdateSettingFromRawData(aData); };
+        }
+    }
+
+    ModbusProductBase::ModbusProductBase(const char* apProductType)
+        : ProductModule::VirtualProduct(), mAccessLayer(apProductType, ServiceReceiver(*this), SettingReceiver(*this))
+    {
+    }
+
+    ModbusProductBase::ModbusProductBase(const ModbusProductBase& arOther, const char* apProductType)
+        : ProductModule::VirtualProduct(arOther), mAccessLayer(apProductType, ServiceReceiver(*this), SettingReceiver(*this))
+    {
+    }
+
+    ModbusProductBase::~ModbusProductBase() = default;
+
+    std::string ModbusProductBase::LogOrigin(const char* apOperation) const
+    {
+        return std::string(LogClassName()) + "::" + apOperation;
+    }
+
+    void ModbusProductBase::EnterOperation(const char*) {}
+
+    bool ModbusProductBase::UsesRegisterGroups() const { return true; }
+
+    void ModbusProductBase::AfterGroupData() {}
+
+    const char* ModbusProductBase::ServiceMessageSeparator() const { return ", "; }
+
+    bool ModbusProductBase::InitializeCommunication(std::weak_ptr<IFieldbusDriver> apDriver,
+                                                    const ConfigurationModule::DictionnaryType& arCommSettings)
+    {
+        EnterOperation("InitializeCommunication");
+        const bool wRet = mAccessLayer.Initialize(apDriver, arCommSettings);
+        if (!UsesRegisterGroups())
+        {
+            return wRet;
+        }
+        const std::shared_ptr<IFieldbusDriver> wpDriver = apDriver.lock();
+        if (!wpDriver)
+        {
+            return wRet;
+        }
+        // Also when the access layer refused the driver or the settings: the groups belong to the card,
+        // and a driver accepted earlier keeps serving the requests.
+        const std::shared_ptr<ProductModule::ProductIdentityCard> wpCard = GetProductIdentityCard();
+        ConfigurationModule::GroupsConfigMap wGroups;
+        if (wpCard && wpCard->GetGroupData(wpDriver->GetName(), wGroups))
+        {
+            mAccessLayer.InitializeGroupData(wGroups);
+            AfterGroupData();
+        }
+        return wRet;
+    }
+
+    bool ModbusProductBase::UpdateCommunication(const ConfigurationModule::DictionnaryType& arCommSettings)
+    {
+        EnterOperation("UpdateCommunication");
+        return mAccessLayer.Update(arCommSettings);
+    }
+
+    bool ModbusProductBase::AddFieldbusRequest(std::uint16_t aChannelId, std::uint16_t aServiceId,
+                                               ConfigurationModule::sServiceConfigType aSettings)
+    {
+        ConfigurationModule::sServiceConfigType wSettings = aSettings;
+        const std::shared_ptr<ProductModule::ProductIdentityCard> wpCard = GetProductIdentityCard();
+        // Services are read cyclically, whatever request type the record carries.
+        if (aSettings.mConfigured ||
+            (wpCard && wpCard->GetServiceData(GetConnectedFieldbusType(), static_cast<int>(aChannelId), aServiceId, wSettings)))
+        {
+            wSettings.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
+        }
+        else
+        {
+            LogRecordNotFound(aChannelId, aServiceId, ServiceMessageSeparator());
+        }
+        // An unconfigured record is refused, and reported, by the access layer.
+        return mAccessLayer.AddRequest(aChannelId, aServiceId, wSettings);
+    }
+
+    bool ModbusProductBase::AddFieldbusRequest(std::uint16_t aChannelId, std::uint16_t aSettingId,
+                                               ConfigurationModule::sSettingConfigType aSettings)
+    {
+        ConfigurationModule::sSettingConfigType wSettings = aSettings;
+        const std::shared_ptr<ProductModule::ProductIdentityCard> wpCard = GetProductIdentityCard();
+        if (!aSettings.mConfigured &&
+            !(wpCard && wpCard->GetSettingData(GetConnectedFieldbusType(), static_cast<int>(aChannelId), aSettingId, wSettings)))
+        {
+            LogRecordNotFound(aChannelId, aSettingId, ", ");
+        }
+        return mAccessLayer.AddRequest(aChannelId, aSettingId, wSettings);
+    }
+
+    bool ModbusProductBase::RemoveFieldbusRequest(std::uint16_t aChannelId, std::uint16_t aServiceId)
+    {
+        EnterOperation("RemoveFieldbusRequest");
+        return mAccessLayer.RemoveRequest(static_cast<int>(aChannelId), aServiceId);
+    }
+
+    void ModbusProductBase::LogRecordNotFound(std::uint16_t aChannelId, std::uint16_t aId, const char* apSeparator)
+    {
+        std::ostringstream wMessage;
+        wMessage << "Error : " << GetProductType() << " (" << aChannelId << apSeparator << aId
+                 << ") settings not supplied and not found !";
+        LoggerManager::LogDebugMessage(LoggingModule::LOG_MODULE_EXTENSION, LogOrigin("AddFieldbusRequest"), wMessage.str());
+    }
+}

@@ -1,0 +1,15 @@
+// The Nimbus Modbus RTU product.
+#pragma once
+
+#include "ExtensionModule/Product/ModbusProductBase/ModbusProduct.h"
+
+namespace ExtensionModule
+{
+    class Nimbus : public ModbusProduct<Nimbus>
+    {
+    public:
+        static constexpr const char* mscProductType = "NIMBUS";
+
+        Nimbus* Clone() const override { return new Nimbus(*this); }
+    };
+}

@@ -1,0 +1,15 @@
+// The Orrin Modbus RTU product.
+#pragma once
+
+#include "ExtensionModule/Product/ModbusProductBase/ModbusProduct.h"
+
+namespace ExtensionModule
+{
+    class Orrin : public ModbusProduct<Orrin>
+    {
+    public:
+        static constexpr const char* mscProductType = "ORRIN";
+
+        Orrin* Clone() const override { return new Orrin(*this); }
+    };
+}

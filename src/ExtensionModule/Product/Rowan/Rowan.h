@@ -1,0 +1,15 @@
+// The Rowan Modbus RTU product.
+#pragma once
+
+#include "ExtensionModule/Product/ModbusProductBase/ModbusProduct.h"
+
+namespace ExtensionModule
+{
+    class Rowan : public ModbusProduct<Rowan>
+    {
+    public:
+        static constexpr const char* mscProductType = "ROWAN";
+
+        Rowan* Clone() const override { return new Rowan(*this); }
+    };
+}

@@ -1,0 +1,15 @@
+// The Sorrel Modbus RTU product.
+#pragma once
+
+#include "ExtensionModule/Product/ModbusProductBase/ModbusProduct.h"
+
+namespace ExtensionModule
+{
+    class Sorrel : public ModbusProduct<Sorrel>
+    {
+    public:
+        static constexpr const char* mscProductType = "SORREL";
+
+        Sorrel* Clone() const override { return new Sorrel(*this); }
+    };
+}
