@@ -28,6 +28,11 @@ namespace ExtensionModule
 
     void PelServices::SetServiceContainer(std::uint16_t aId, ModbusContainer* apContainer)
     {
+        // A null member could never be answered or matched, and RemoveService would dereference it.
+        if (apContainer == nullptr)
+        {
+            return;
+        }
         mServiceContainerByGroupMap[aId].push_front(apContainer);
     }
 

@@ -22,6 +22,7 @@ namespace ExtensionModule
         ~PelServices();
 
         // Puts the container at the front of the group's member list; the count is not changed.
+        // A null pointer is ignored.
         void SetServiceContainer(std::uint16_t aId, ModbusContainer* apContainer);
         bool GetServicesContainerList(std::uint16_t aId, ContainerListType& arServiceList) const;
         // Unlinks the first member carrying that channel and identifier and counts it out of its group.

@@ -18,7 +18,7 @@ namespace
 {
     enum eOp
     {
-        SET,    // (group, container index)
+        SET,    // (group, container index or -1 for null)
         REMOVE, // (channel, service id) -> result, out group
         INC,    // (group)
         DEC,    // (group)
@@ -105,6 +105,10 @@ namespace
          {Set(7, 1), Inc(2), Remove(1, 11, true, 7)},
          {},
          {{2, 1}}},
+        {"NullMemberIsIgnored",
+         {Set(1, -1), List(1, false, {}), Set(1, 0), Remove(1, 99, false), List(1, true, {0})},
+         {{1, {0}}},
+         {}},
         {"ListOfAnUnknownGroupMisses",
          {Set(1, 0), List(2, false, {})},
          {{1, {0}}},
@@ -123,12 +127,15 @@ namespace
             }
         }
 
+        // Index -1 stands for a null pointer.
+        ModbusContainer* Pointer(int aIndex) const { return aIndex < 0 ? nullptr : mContainers[aIndex].get(); }
+
         PelServices::ContainerListType Pointers(const std::vector<int>& arIndices) const
         {
             PelServices::ContainerListType wList;
             for (int wIndex : arIndices)
             {
-                wList.push_back(mContainers[wIndex].get());
+                wList.push_back(Pointer(wIndex));
             }
             return wList;
         }
@@ -149,7 +156,7 @@ namespace
             switch (wStep.mOp)
             {
             case SET:
-                wServices.SetServiceContainer(wStep.mA, mContainers[wStep.mB].get());
+                wServices.SetServiceContainer(wStep.mA, Pointer(static_cast<std::int16_t>(wStep.mB)));
                 break;
             case REMOVE:
             {
