@@ -176,7 +176,7 @@ namespace
         bool mKept;
     };
 
-    const sManagerCase gcManagerCases[] = {
+    const sManagerCase gscManagerCases[] = {
         {"Accepts", true, true, true, true},
         {"Refuses", false, true, false, false},
         {"AcceptsWithoutACopy", true, false, true, false},
@@ -184,7 +184,7 @@ namespace
 
     TEST_F(StandInProduct, ExtensionManagerAcceptsRefusesOrKeepsNoCopy)
     {
-        for (const sManagerCase& wCase : gcManagerCases)
+        for (const sManagerCase& wCase : gscManagerCases)
         {
             SCOPED_TRACE(wCase.mName);
             ExtensionModule::ExtensionManager wManager;

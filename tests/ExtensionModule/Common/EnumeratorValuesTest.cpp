@@ -47,7 +47,7 @@ namespace
 
     // The values a driver, the backend or a stored configuration relies on; each enumeration's
     // last value is listed so that an insertion in the middle shows.
-    const sValue gcValues[] = {
+    const sValue gscValues[] = {
         OVEL_VALUE(MODBUS_REQ_DATA_CYCLIC_READ, 2),
         OVEL_VALUE(MODBUS_REQ_DATA_LONG_TIME_READ, 3),
         OVEL_VALUE(MODBUS_REQ_REMOVE, 10),
@@ -101,7 +101,7 @@ namespace
 
     TEST(EnumeratorValues, FixedNumbers)
     {
-        for (const sValue& wValue : gcValues)
+        for (const sValue& wValue : gscValues)
         {
             EXPECT_EQ(wValue.mActual, wValue.mExpected) << wValue.mName;
         }

@@ -14,19 +14,19 @@ namespace
 {
     enum eOp
     {
-        ADD_SINGLE,      // (group, id)
+        ADD_SINGLE,       // (group, id)
         SINGLE_NOT_EMPTY, // (group) -> result
-        POP_SINGLE,      // (group) -> result, out
-        REMOVE_SINGLE,   // (id) -> result
-        GROUP_OF_SINGLE, // (id) -> result, out
-        ADD_GROUP,       // (group, id)
-        GROUP_EXISTS,    // (group) -> result
-        POP_GROUP,       // (group) -> result, out
-        GROUP_OF_GROUP,  // (id) -> result, out
+        POP_SINGLE,       // (group) -> result, out
+        REMOVE_SINGLE,    // (id) -> result
+        GROUP_OF_SINGLE,  // (id) -> result, out
+        ADD_GROUP,        // (group, id)
+        GROUP_EXISTS,     // (group) -> result
+        POP_GROUP,        // (group) -> result, out
+        GROUP_OF_GROUP,   // (id) -> result, out
     };
 
     // Out-arguments start as this; on a miss they must still hold it.
-    constexpr std::uint16_t gcUntouched = 0xBEEF;
+    constexpr std::uint16_t gscUntouched = 0xBEEF;
 
     struct sStep
     {
@@ -53,7 +53,7 @@ namespace
     sStep Add(std::uint16_t aGroup, std::uint16_t aId) { return {ADD_SINGLE, aGroup, aId, true, 0}; }
     sStep AddGroup(std::uint16_t aGroup, std::uint16_t aId) { return {ADD_GROUP, aGroup, aId, true, 0}; }
 
-    const sCase gcCases[] = {
+    const sCase gscCases[] = {
         {"SingleListIsMostRecentFirstAndDropsItsEntryWhenEmptied",
          {Add(5, 10), Add(5, 11), {SINGLE_NOT_EMPTY, 5, 0, true, 0},
           {POP_SINGLE, 5, 0, true, 11}, {POP_SINGLE, 5, 0, true, 10},
@@ -113,7 +113,7 @@ namespace
         for (const sStep& wStep : wCase.mSteps)
         {
             SCOPED_TRACE("step " + std::to_string(wIndex++));
-            std::uint16_t wOut = gcUntouched;
+            std::uint16_t wOut = gscUntouched;
             bool wResult = true;
             bool wHasOut = false;
             switch (wStep.mOp)
@@ -131,14 +131,14 @@ namespace
             EXPECT_EQ(wResult, wStep.mResult);
             if (wHasOut)
             {
-                EXPECT_EQ(wOut, wStep.mResult ? wStep.mOut : gcUntouched);
+                EXPECT_EQ(wOut, wStep.mResult ? wStep.mOut : gscUntouched);
             }
         }
         EXPECT_EQ(wRequests.GetSingleRequests(), wCase.mSingles);
         EXPECT_EQ(wRequests.GetGroupRequests(), wCase.mGroups);
     }
 
-    INSTANTIATE_TEST_SUITE_P(Cases, PelRequestsScript, ::testing::ValuesIn(gcCases),
+    INSTANTIATE_TEST_SUITE_P(Cases, PelRequestsScript, ::testing::ValuesIn(gscCases),
                              [](const ::testing::TestParamInfo<sCase>& arInfo) { return std::string(arInfo.param.mName); });
 
     TEST(PelRequests, CopiesAreIndependentAndSelfAssignmentKeepsTheTables)

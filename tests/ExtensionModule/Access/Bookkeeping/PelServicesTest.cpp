@@ -26,7 +26,7 @@ namespace
         LIST,   // (group) -> result; the list must equal mList (or stay untouched on a miss)
     };
 
-    constexpr std::uint16_t gcUntouched = 0xBEEF;
+    constexpr std::uint16_t gscUntouched = 0xBEEF;
 
     struct sStep
     {
@@ -39,7 +39,7 @@ namespace
     };
 
     // Container index -> (channel, service id) stamped into its raw datum; 3 repeats 0's pair.
-    const std::pair<std::uint16_t, std::uint16_t> gcStamps[] = {{1, 10}, {1, 11}, {2, 10}, {1, 10}};
+    const std::pair<std::uint16_t, std::uint16_t> gscStamps[] = {{1, 10}, {1, 11}, {2, 10}, {1, 10}};
 
     struct sCase
     {
@@ -64,7 +64,7 @@ namespace
     }
     sStep List(std::uint16_t aGroup, bool aResult, std::vector<int> aList) { return {LIST, aGroup, 0, aResult, 0, aList}; }
 
-    const sCase gcCases[] = {
+    const sCase gscCases[] = {
         {"MembersAreMostRecentFirstAndUncounted",
          {Set(5, 0), Set(5, 1), List(5, true, {1, 0}), Count(5, 0)},
          {{5, {1, 0}}},
@@ -120,7 +120,7 @@ namespace
     protected:
         PelServicesScript()
         {
-            for (const auto& wStamp : gcStamps)
+            for (const auto& wStamp : gscStamps)
             {
                 mContainers.push_back(std::make_unique<ModbusContainer>(ExtensionModule::MODBUS_REQ_DATA_CYCLIC_READ, nullptr));
                 mContainers.back()->GetTheContainerRawData().SetSystemId(wStamp.first, wStamp.second);
@@ -160,9 +160,9 @@ namespace
                 break;
             case REMOVE:
             {
-                std::uint16_t wGroup = gcUntouched;
+                std::uint16_t wGroup = gscUntouched;
                 EXPECT_EQ(wServices.RemoveService(wStep.mA, wStep.mB, wGroup), wStep.mResult);
-                EXPECT_EQ(wGroup, wStep.mResult ? wStep.mOut : gcUntouched);
+                EXPECT_EQ(wGroup, wStep.mResult ? wStep.mOut : gscUntouched);
                 break;
             }
             case INC:
@@ -192,7 +192,7 @@ namespace
         EXPECT_EQ(wServices.GetCounts(), wCase.mCounts);
     }
 
-    INSTANTIATE_TEST_SUITE_P(Cases, PelServicesScript, ::testing::ValuesIn(gcCases),
+    INSTANTIATE_TEST_SUITE_P(Cases, PelServicesScript, ::testing::ValuesIn(gscCases),
                              [](const ::testing::TestParamInfo<sCase>& arInfo) { return std::string(arInfo.param.mName); });
 
     TEST(PelServices, CopiesShareNoTableAndNeitherDeletesAContainer)

@@ -33,7 +33,7 @@ namespace
         return std::string(aBytes.begin(), aBytes.end());
     }
 
-    const sCase gcToUtf8Cases[] = {
+    const sCase gscToUtf8Cases[] = {
         {"Empty", "", ""},
         {"AsciiOnly", "Pump 3 ~ OK", "Pump 3 ~ OK"},
         {"Utf8TwoByteKept", B({0xC3, 0xA9}), B({0xC3, 0xA9})},
@@ -67,7 +67,7 @@ namespace
         EXPECT_EQ(StringConverter::ConvertToUtf8(GetParam().mInput), GetParam().mExpected);
     }
 
-    INSTANTIATE_TEST_SUITE_P(Cases, StringConverterToUtf8, ::testing::ValuesIn(gcToUtf8Cases),
+    INSTANTIATE_TEST_SUITE_P(Cases, StringConverterToUtf8, ::testing::ValuesIn(gscToUtf8Cases),
                              [](const ::testing::TestParamInfo<sCase>& arInfo) { return std::string(arInfo.param.mName); });
 
     TEST(StringConverter, Cp1252ConversionTakesEvenValidUtf8ByteByByte)
