@@ -1,0 +1,31 @@
+// The register map a simulated Modbus RTU slave serves, and its JSON file form.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+namespace StandIn
+{
+    // File form:
+    //   { "slave": 1,
+    //     "blocks": [ { "address": 100, "registers": [4660, "0xFFFE"], "comment": "..." } ],
+    //     "unanswered": [300],   registers whose reads get no reply at all
+    //     "exceptions": [400] }  registers whose reads get exception 02 (illegal data address)
+    // A register value is a number 0..65535 or a "0x" text. Reads that touch a register the
+    // map does not define also get exception 02.
+    struct sRegisterMap
+    {
+        int mSlave = 1;
+        std::map<std::uint16_t, std::uint16_t> mRegisters;
+        std::set<std::uint16_t> mUnanswered;
+        std::set<std::uint16_t> mExceptions;
+    };
+
+    // Return value: true when the text is a valid map; otherwise false with a one-line reason
+    // naming the key and the value in arError.
+    bool ParseRegisterMap(const std::string& arText, sRegisterMap& arMap, std::string& arError);
+    // As ParseRegisterMap, from a file; the reason then starts with the file name.
+    bool LoadRegisterMap(const std::string& arPath, sRegisterMap& arMap, std::string& arError);
+}

@@ -1,0 +1,185 @@
+// Reading a register map from its JSON form.
+#include "RegisterMap.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace StandIn
+{
+    namespace
+    {
+        using Json = nlohmann::json;
+
+        std::string Shown(const Json& arValue) { return arValue.dump(); }
+
+        // A number in aMin..aMax, or a "0x" hexadecimal text.
+        bool ReadNumber(const Json& arValue, long long aMin, long long aMax, long long& arResult)
+        {
+            if (arValue.is_number_integer())
+            {
+                arResult = arValue.get<long long>();
+            }
+            else if (arValue.is_string())
+            {
+                const std::string wText = arValue.get<std::string>();
+                if (wText.size() < 3 || wText.size() > 18 || wText[0] != '0' || (wText[1] != 'x' && wText[1] != 'X'))
+                {
+                    return false;
+                }
+                size_t wUsed = 0;
+                try
+                {
+                    arResult = std::stoll(wText.substr(2), &wUsed, 16);
+                }
+                catch (const std::exception&)
+                {
+                    return false;
+                }
+                if (wUsed != wText.size() - 2)
+                {
+                    return false;
+                }
+            }
+            else
+            {
+                return false;
+            }
+            return arResult >= aMin && arResult <= aMax;
+        }
+
+        bool ReadRegisterList(const Json& arRoot, const char* apKey, std::set<std::uint16_t>& arSet, std::string& arError)
+        {
+            if (!arRoot.contains(apKey))
+            {
+                return true;
+            }
+            const Json& wList = arRoot[apKey];
+            if (!wList.is_array())
+            {
+                arError = std::string("'") + apKey + "': " + Shown(wList) + " is not a list of register addresses";
+                return false;
+            }
+            for (size_t wIndex = 0; wIndex < wList.size(); ++wIndex)
+            {
+                long long wValue = 0;
+                if (!ReadNumber(wList[wIndex], 0, 0xFFFF, wValue))
+                {
+                    arError = std::string("'") + apKey + "[" + std::to_string(wIndex) + "]': " + Shown(wList[wIndex]) +
+                              " is not a register address 0..65535";
+                    return false;
+                }
+                arSet.insert(static_cast<std::uint16_t>(wValue));
+            }
+            return true;
+        }
+    }
+
+    bool ParseRegisterMap(const std::string& arText, sRegisterMap& arMap, std::string& arError)
+    {
+        Json wRoot;
+        try
+        {
+            wRoot = Json::parse(arText);
+        }
+        catch (const Json::parse_error& arException)
+        {
+            arError = std::string("not valid JSON: ") + arException.what();
+            return false;
+        }
+        if (!wRoot.is_object())
+        {
+            arError = "the register map is not a JSON object";
+            return false;
+        }
+        sRegisterMap wMap;
+        for (const auto& wItem : wRoot.items())
+        {
+            if (wItem.key() != "slave" && wItem.key() != "blocks" && wItem.key() != "unanswered" && wItem.key() != "exceptions" &&
+                wItem.key() != "comment")
+            {
+                arError = "'" + wItem.key() + "': unknown key";
+                return false;
+            }
+        }
+        if (wRoot.contains("slave"))
+        {
+            long long wSlave = 0;
+            if (!ReadNumber(wRoot["slave"], 1, 247, wSlave))
+            {
+                arError = "'slave': " + Shown(wRoot["slave"]) + " is not a slave address 1..247";
+                return false;
+            }
+            wMap.mSlave = static_cast<int>(wSlave);
+        }
+        if (wRoot.contains("blocks"))
+        {
+            const Json& wBlocks = wRoot["blocks"];
+            if (!wBlocks.is_array())
+            {
+                arError = "'blocks': " + Shown(wBlocks) + " is not a list";
+                return false;
+            }
+            for (size_t wIndex = 0; wIndex < wBlocks.size(); ++wIndex)
+            {
+                const std::string wKey = "blocks[" + std::to_string(wIndex) + "]";
+                const Json& wBlock = wBlocks[wIndex];
+                long long wAddress = 0;
+                if (!wBlock.is_object() || !wBlock.contains("address") || !ReadNumber(wBlock["address"], 0, 0xFFFF, wAddress))
+                {
+                    arError = "'" + wKey + ".address': " + (wBlock.is_object() && wBlock.contains("address") ? Shown(wBlock["address"]) : "missing") +
+                              ", expected a register address 0..65535";
+                    return false;
+                }
+                if (!wBlock.contains("registers") || !wBlock["registers"].is_array())
+                {
+                    arError = "'" + wKey + ".registers': " + (wBlock.contains("registers") ? Shown(wBlock["registers"]) : "missing") +
+                              ", expected a list of register values";
+                    return false;
+                }
+                const Json& wRegisters = wBlock["registers"];
+                if (wAddress + static_cast<long long>(wRegisters.size()) > 0x10000)
+                {
+                    arError = "'" + wKey + "': the block runs past register 65535";
+                    return false;
+                }
+                for (size_t wOffset = 0; wOffset < wRegisters.size(); ++wOffset)
+                {
+                    long long wValue = 0;
+                    if (!ReadNumber(wRegisters[wOffset], 0, 0xFFFF, wValue))
+                    {
+                        arError = "'" + wKey + ".registers[" + std::to_string(wOffset) + "]': " + Shown(wRegisters[wOffset]) +
+                                  " is not a register value 0..65535 or 0x0000..0xFFFF";
+                        return false;
+                    }
+                    wMap.mRegisters[static_cast<std::uint16_t>(wAddress + static_cast<long long>(wOffset))] = static_cast<std::uint16_t>(wValue);
+                }
+            }
+        }
+        if (!ReadRegisterList(wRoot, "unanswered", wMap.mUnanswered, arError) || !ReadRegisterList(wRoot, "exceptions", wMap.mExceptions, arError))
+        {
+            return false;
+        }
+        arMap = std::move(wMap);
+        return true;
+    }
+
+    bool LoadRegisterMap(const std::string& arPath, sRegisterMap& arMap, std::string& arError)
+    {
+        std::ifstream wFile(arPath);
+        if (!wFile)
+        {
+            arError = "register map " + arPath + ": cannot be read";
+            return false;
+        }
+        std::stringstream wText;
+        wText << wFile.rdbuf();
+        if (!ParseRegisterMap(wText.str(), arMap, arError))
+        {
+            arError = "register map " + arPath + ": " + arError;
+            return false;
+        }
+        return true;
+    }
+}
