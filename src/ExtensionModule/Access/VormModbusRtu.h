@@ -81,6 +81,14 @@ namespace ExtensionModule
         void GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer, ModbusContainer* apSingleContainer,
                                                  CoreModule::RawData::UndecodedRawDataType& arData);
 
+        struct sAnswerGate;
+        ModbusContainer::ResultProcessingCallback MakeResultCallback(CoreModule::eSystemDataType aType);
+        ModbusContainer::ResultProcessingCallback MakeGroupResultCallback();
+        void FoldSingleRequests(std::uint16_t aGroupId);
+        bool DissolveGroup(std::uint16_t aGroupId, std::uint16_t& arGroupRequestId);
+        bool RemoveGroupedSingleRequest(std::uint16_t aRequestId, std::uint16_t aGroupId);
+        void UnlinkMember(ModbusContainer* apMember);
+
         ConfigurationModule::DictionnaryType mFieldbusSettings;
         ContainerByRequestIdMapType mContainerMap;
         std::mutex mContainerMapMutex;
@@ -92,5 +100,10 @@ namespace ExtensionModule
         ConfigurationModule::GroupsConfigMap mGroupData;
         PelRequests mRequestCache;
         PelServices mServiceList;
+        // Taken by the group answer path while it reads the group tables and delivers to members,
+        // and around every change of those tables or of a member; never held across a driver call.
+        std::mutex mGroupAnswerMutex;
+        // Shared with every result callable, so that an answer arriving after destruction finds no owner.
+        std::shared_ptr<sAnswerGate> mpAnswerGate;
     };
 }

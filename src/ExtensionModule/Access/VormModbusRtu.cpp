@@ -1,0 +1,816 @@
+// The Modbus RTU access layer: connection, request table, request building, re-addressing,
+// time synchronisation, register-group folding and the decoding of answers.
+#include "ExtensionModule/Access/VormModbusRtu.h"
+
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+#include <typeinfo>
+#include <vector>
+
+#include "ExtensionModule/Access/StringConverter.h"
+#include "LoggingModule/LoggerManager.h"
+#include "SystemReferentialModule/SystemUnitManagement.h"
+
+namespace ExtensionModule
+{
+    // Answers reach the access layer only through the gate. The destructor closes it after the
+    // teardown and waits for the answers inside, so that a container the driver refused to give
+    // back can still be called back without reaching a destroyed access layer.
+    struct VormModbusRtu::sAnswerGate
+    {
+        std::mutex mMutex;
+        std::condition_variable mIdle;
+        VormModbusRtu* mpOwner = nullptr;
+        int mInside = 0;
+
+        VormModbusRtu* Enter()
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            if (mpOwner != nullptr)
+            {
+                ++mInside;
+            }
+            return mpOwner;
+        }
+
+        void Leave()
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            if (--mInside == 0)
+            {
+                mIdle.notify_all();
+            }
+        }
+
+        void Close()
+        {
+            std::unique_lock<std::mutex> wLock(mMutex);
+            mpOwner = nullptr;
+            mIdle.wait(wLock, [this] { return mInside == 0; });
+        }
+    };
+
+    namespace
+    {
+        const LoggingModule::eLogModuleType gcModule = LoggingModule::LOG_MODULE_EXTENSION;
+        const char* const gcAddressKey = "address";
+
+        template <typename T> std::string Origin(T apThis, const char* apOperation)
+        {
+            return std::string(typeid(apThis).name()) + "::" + apOperation;
+        }
+
+        template <typename T> std::string ToText(const T& arValue)
+        {
+            std::ostringstream wStream;
+            wStream << arValue;
+            return wStream.str();
+        }
+
+        std::string ToFixedText(double aValue)
+        {
+            std::ostringstream wStream;
+            wStream << std::fixed << std::setprecision(6) << aValue;
+            return wStream.str();
+        }
+
+        // Decimal texts are parsed without throwing; a text that is not wholly a number keeps the default.
+        std::int64_t ParseInt64(const std::string& arText, std::int64_t aDefault)
+        {
+            if (arText.empty())
+            {
+                return aDefault;
+            }
+            errno = 0;
+            char* wpEnd = nullptr;
+            const long long wValue = std::strtoll(arText.c_str(), &wpEnd, 10);
+            if (errno != 0 || wpEnd == arText.c_str() || *wpEnd != '\0')
+            {
+                return aDefault;
+            }
+            return static_cast<std::int64_t>(wValue);
+        }
+
+        double ParseDouble(const std::string& arText, double aDefault)
+        {
+            if (arText.empty())
+            {
+                return aDefault;
+            }
+            char* wpEnd = nullptr;
+            const double wValue = std::strtod(arText.c_str(), &wpEnd);
+            if (wpEnd == arText.c_str() || *wpEnd != '\0')
+            {
+                return aDefault;
+            }
+            return wValue;
+        }
+
+        std::int64_t ParameterAsInt64(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::int64_t aDefault)
+        {
+            std::string wText;
+            if (!arContainer.GetRequestParameterValue(aKind, wText))
+            {
+                return aDefault;
+            }
+            return ParseInt64(wText, aDefault);
+        }
+
+        // Reads a 16-bit parameter; false when it is absent or not a number.
+        bool ParameterAsUint16(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::uint16_t& arValue)
+        {
+            std::string wText;
+            if (!arContainer.GetRequestParameterValue(aKind, wText))
+            {
+                return false;
+            }
+            const std::int64_t wMissing = std::numeric_limits<std::int64_t>::min();
+            const std::int64_t wValue = ParseInt64(wText, wMissing);
+            if (wValue == wMissing)
+            {
+                return false;
+            }
+            arValue = static_cast<std::uint16_t>(wValue);
+            return true;
+        }
+
+        std::string AddressOf(const ConfigurationModule::DictionnaryType& arSettings)
+        {
+            auto wIt = arSettings.find(gcAddressKey);
+            return wIt == arSettings.end() ? std::string() : wIt->second;
+        }
+    }
+
+    VormModbusRtu::VormModbusRtu(std::string aProductType, tUpdateVirtualProduct aServiceFunction,
+                                 tUpdateVirtualProduct aSettingFunction)
+        : mFieldbusSettings(),
+          mContainerMap(),
+          mContainerMapMutex(),
+          mpFieldbusDriver(),
+          mProductType(std::move(aProductType)),
+          mUpdateSystemDatas(std::move(aServiceFunction)),
+          mUpdateSettings(std::move(aSettingFunction)),
+          mGroupRequestActive(false),
+          mGroupData(),
+          mRequestCache(),
+          mServiceList(),
+          mpAnswerGate(std::make_shared<sAnswerGate>())
+    {
+        mpAnswerGate->mpOwner = this;
+    }
+
+    VormModbusRtu::~VormModbusRtu()
+    {
+        std::vector<ModbusContainer*> wMembers;
+        {
+            std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+            auto wIt = mContainerMap.begin();
+            while (wIt != mContainerMap.end())
+            {
+                const std::uint16_t wRequestId = static_cast<std::uint16_t>(wIt->first);
+                ++wIt;
+                // A refused withdrawal leaves the container with the driver, which may still call it
+                // back: it is neither deleted nor reachable through the gate once it is closed.
+                RemoveFieldbusRequest(wRequestId, true);
+            }
+            // Every group request is withdrawn now, so no group answer can be delivering; the members
+            // of every group go, also those of a group folded without a group request.
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            for (const auto& wGroup : mServiceList.GetMembers())
+            {
+                wMembers.insert(wMembers.end(), wGroup.second.begin(), wGroup.second.end());
+            }
+            mServiceList = PelServices();
+            mRequestCache = PelRequests();
+        }
+        for (ModbusContainer* wpMember : wMembers)
+        {
+            delete wpMember;
+        }
+        mpAnswerGate->Close();
+    }
+
+    ModbusContainer::ResultProcessingCallback VormModbusRtu::MakeResultCallback(CoreModule::eSystemDataType aType)
+    {
+        std::shared_ptr<sAnswerGate> wpGate = mpAnswerGate;
+        return [wpGate, aType](ModbusContainer* apContainer) {
+            VormModbusRtu* wpOwner = wpGate->Enter();
+            if (wpOwner != nullptr)
+            {
+                wpOwner->ProcessResponse(apContainer, aType);
+                wpGate->Leave();
+            }
+        };
+    }
+
+    ModbusContainer::ResultProcessingCallback VormModbusRtu::MakeGroupResultCallback()
+    {
+        std::shared_ptr<sAnswerGate> wpGate = mpAnswerGate;
+        return [wpGate](ModbusContainer* apContainer) {
+            VormModbusRtu* wpOwner = wpGate->Enter();
+            if (wpOwner != nullptr)
+            {
+                wpOwner->ProcessGroupedResponse(apContainer);
+                wpGate->Leave();
+            }
+        };
+    }
+
+    bool VormModbusRtu::Initialize(std::weak_ptr<IFieldbusDriver> apDriver, const ConfigurationModule::DictionnaryType& arCommSettings)
+    {
+        const std::string wOrigin = Origin(this, "Initialize");
+        LoggingModule::LoggerManager::LogInformationObjectMethod(gcModule, wOrigin);
+        std::shared_ptr<IFieldbusDriver> wpDriver = apDriver.lock();
+        if (!wpDriver || wpDriver->GetName() != "MODBUSRTU")
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Bad drive provided");
+            return false;
+        }
+        if (arCommSettings.count(gcAddressKey) == 0)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, std::string("Could not find setting '") + gcAddressKey);
+            return false;
+        }
+        mpFieldbusDriver = apDriver;
+        mFieldbusSettings = arCommSettings;
+        return true;
+    }
+
+    void VormModbusRtu::InitializeGroupData(ConfigurationModule::GroupsConfigMap& wrGroup)
+    {
+        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        if (!wrGroup.empty())
+        {
+            mGroupData = wrGroup;
+        }
+        mGroupRequestActive = true;
+    }
+
+    bool VormModbusRtu::Update(const ConfigurationModule::DictionnaryType& arCommSettings)
+    {
+        const std::string wOrigin = Origin(this, "Update");
+        LoggingModule::LoggerManager::LogInformationObjectMethod(gcModule, wOrigin);
+        auto wNewAddressIt = arCommSettings.find(gcAddressKey);
+        if (wNewAddressIt == arCommSettings.end())
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, std::string("Could not find setting '") + gcAddressKey);
+            return false;
+        }
+        const std::string& wNewAddress = wNewAddressIt->second;
+        // With no address stored yet nothing can be filed; the texts then count as different.
+        auto wOldAddressIt = mFieldbusSettings.find(gcAddressKey);
+        if (wOldAddressIt == mFieldbusSettings.end() || wOldAddressIt->second != wNewAddress)
+        {
+            std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+            const ContainerByRequestIdMapType wSnapshot = mContainerMap;
+            for (const auto& wEntry : wSnapshot)
+            {
+                const std::uint16_t wOldId = static_cast<std::uint16_t>(wEntry.first);
+                ModbusContainer* wpContainer = wEntry.second;
+                const eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
+                std::uint16_t wGroupId = 0;
+                const bool wIsGroupRequest = mRequestCache.GetGroupIdFromRequestFBID(wOldId, wGroupId);
+                const bool wIsGroupedSingle = !wIsGroupRequest && mRequestCache.GetGroupIdFromSingleRequestFBID(wOldId, wGroupId);
+
+                // A refused withdrawal leaves the request as it was: filed, typed and addressed as before.
+                if (!RemoveFieldbusRequest(wOldId, false))
+                {
+                    continue;
+                }
+                {
+                    std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                    std::uint16_t wDropped = 0;
+                    if (wIsGroupRequest)
+                    {
+                        mRequestCache.GetAndRemoveGroupRequest(wGroupId, wDropped);
+                    }
+                    else if (wIsGroupedSingle)
+                    {
+                        mRequestCache.RemoveSingleRequest(wOldId);
+                    }
+                }
+                wpContainer->SetContainerRequestType(wType);
+                wpContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, wNewAddress);
+                const bool wSent = AddFieldbusRequest(wpContainer);
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                if (wSent && wIsGroupRequest)
+                {
+                    mRequestCache.AddGroupRequest(wGroupId, static_cast<std::uint16_t>(wpContainer->GetFieldbusRequestId()));
+                }
+                else if (wSent && wIsGroupedSingle)
+                {
+                    mRequestCache.AddSingleRequest(wGroupId, static_cast<std::uint16_t>(wpContainer->GetFieldbusRequestId()));
+                }
+                else if (!wSent && wIsGroupedSingle)
+                {
+                    // The refused container is gone: it no longer counts in its group.
+                    mServiceList.DecServiceNumber(wGroupId);
+                }
+            }
+            // Members are sent on their own again when their group dissolves: they must carry the new address.
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            for (const auto& wGroup : mServiceList.GetMembers())
+            {
+                for (ModbusContainer* wpMember : wGroup.second)
+                {
+                    wpMember->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, wNewAddress);
+                }
+            }
+        }
+        mFieldbusSettings = arCommSettings;
+        return true;
+    }
+
+    bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aServiceId, ConfigurationModule::sServiceConfigType aSettings)
+    {
+        const std::string wOrigin = Origin(this, "AddRequest");
+        if (!aSettings.mConfigured)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Settings item(s) missing .");
+            return false;
+        }
+        // Only the read and write types have a request type of the same number.
+        const std::int32_t wTypeNumber = static_cast<std::int32_t>(aSettings.mType);
+        if (wTypeNumber < static_cast<std::int32_t>(MODBUS_REQ_DIAG_READ) || wTypeNumber > static_cast<std::int32_t>(MODBUS_REQ_TIME_WRITE))
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Unsupported request type " + ToText(wTypeNumber));
+            return false;
+        }
+        auto* wpContainer = new ModbusContainer(static_cast<eModbusContainerRequestType>(wTypeNumber),
+                                                MakeResultCallback(CoreModule::ServiceType));
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
+        if (aSettings.mAccessConfigured)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH, ToText(static_cast<int>(aSettings.mLength)));
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_ADDRESS, ToText(static_cast<int>(aSettings.mAddress)));
+        }
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_PRIORITY, ToText(static_cast<int>(aSettings.mPriority)));
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_FORMAT, ToText(static_cast<int>(aSettings.mFormatId)));
+        if (aSettings.mGroupId > 0)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_GROUP_ID, ToText(static_cast<int>(aSettings.mGroupId)));
+        }
+        if (aSettings.mValueMask > 0)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_MASK, ToText(aSettings.mValueMask));
+        }
+        if (aSettings.mValueRank > 0)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_RANK, ToText(aSettings.mValueRank));
+        }
+        if (aSettings.mHasValueNotAvailable)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, ToFixedText(aSettings.mValueNotAvailable));
+        }
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, ToText(aSettings.mLittleEndian ? 1 : 0));
+
+        CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
+        wrData.SetUnit(aSettings.mUnitId);
+        wrData.SetResolution(aSettings.mResolution);
+        wrData.SetSystemId(aChannelId, aServiceId);
+        wrData.SetOffset(aSettings.mOffset);
+
+        if (!AddSingleOrGroupedRequest(wpContainer))
+        {
+            return false;
+        }
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin,
+                                                      mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) +
+                                                          ") request added.");
+        return true;
+    }
+
+    bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aSettingId, ConfigurationModule::sSettingConfigType aSettings)
+    {
+        const std::string wOrigin = Origin(this, "AddRequest");
+        if (!aSettings.mConfigured)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Settings item(s) missing.");
+            return false;
+        }
+        auto* wpContainer = new ModbusContainer(MODBUS_REQ_DATA_LONG_TIME_READ, MakeResultCallback(CoreModule::SettingType));
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_ADDRESS, ToText(static_cast<int>(aSettings.mAddress)));
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600");
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH, ToText(static_cast<int>(aSettings.mLength)));
+        if (aSettings.mGroupId > 0)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_GROUP_ID, ToText(static_cast<int>(aSettings.mGroupId)));
+        }
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_FORMAT, ToText(static_cast<int>(aSettings.mFormatId)));
+        if (aSettings.mValueMask > 0)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_MASK, ToText(aSettings.mValueMask));
+        }
+        if (aSettings.mValueRank > 0)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_RANK, ToText(aSettings.mValueRank));
+        }
+        if (aSettings.mHasValueNotAvailable)
+        {
+            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, ToFixedText(aSettings.mValueNotAvailable));
+        }
+
+        CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
+        wrData.SetUnit(SystemReferentialModule::SYSTEM_UNIT_NONE);
+        wrData.SetResolution(aSettings.mResolution);
+        wrData.SetSystemId(aChannelId, aSettingId);
+
+        if (!AddSingleOrGroupedRequest(wpContainer))
+        {
+            return false;
+        }
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin,
+                                                      mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) +
+                                                          ") request added.");
+        return true;
+    }
+
+    bool VormModbusRtu::AddTimeSynchroRequest()
+    {
+        auto* wpContainer = new ModbusContainer(MODBUS_REQ_BROADCAST_TIME_SYNC, ModbusContainer::ResultProcessingCallback());
+        if (!SendRequest(wpContainer))
+        {
+            // Refused: still ours, and nobody else holds it.
+            delete wpContainer;
+            return false;
+        }
+        // Accepted: the broadcast container is the driver's from now on.
+        return true;
+    }
+
+    bool VormModbusRtu::RemoveTimeSynchroRequest()
+    {
+        auto* wpContainer = new ModbusContainer(MODBUS_REQ_REMOVE_BROADCAST_TIME_SYNC, ModbusContainer::ResultProcessingCallback());
+        // The driver recognises the withdrawal by its type and keeps no reference to this container.
+        const bool wAccepted = SendRequest(wpContainer);
+        delete wpContainer;
+        return wAccepted;
+    }
+
+    bool VormModbusRtu::RemoveRequest(int aChannelId, std::uint16_t aServiceId)
+    {
+        return RemoveSingleOrGroupedRequest(aChannelId, aServiceId);
+    }
+
+    bool VormModbusRtu::AddFieldbusRequest(ModbusContainer* apContainer)
+    {
+        if (!SendRequest(apContainer))
+        {
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddFieldbusRequest"),
+                                                          "Fail to add fielbus request (ReqId) : " +
+                                                              ToText(apContainer->GetFieldbusRequestId()));
+            // The driver did not take it and nothing else refers to it: it is deleted here, so the
+            // caller must not use the pointer after a refusal.
+            delete apContainer;
+            return false;
+        }
+        mContainerMap[apContainer->GetFieldbusRequestId()] = apContainer;
+        return true;
+    }
+
+    bool VormModbusRtu::RemoveFieldbusRequest(std::uint16_t aRequestId, bool aDelete)
+    {
+        const std::string wOrigin = Origin(this, "RemoveFieldbusRequest");
+        auto wIt = mContainerMap.find(static_cast<std::uint64_t>(aRequestId));
+        if (wIt == mContainerMap.end())
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "No request is active.");
+            return false;
+        }
+        ModbusContainer* wpContainer = wIt->second;
+        const eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
+        wpContainer->SetContainerRequestType(MODBUS_REQ_REMOVE);
+        if (!SendRequest(wpContainer))
+        {
+            // The driver still serves it as the read it was: it must not claim to be a removal.
+            wpContainer->SetContainerRequestType(wType);
+            return false;
+        }
+        mContainerMap.erase(wIt);
+        if (aDelete)
+        {
+            delete wpContainer;
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin, "Delete ModbusContainer");
+        }
+        return true;
+    }
+
+    bool VormModbusRtu::GetContainerId(int aChannelId, std::uint16_t aServiceId, std::uint16_t& arRequestId)
+    {
+        for (const auto& wEntry : mContainerMap)
+        {
+            const std::uint16_t wRequestId = static_cast<std::uint16_t>(wEntry.first);
+            std::uint16_t wGroupId = 0;
+            // A group's block read carries an unstamped raw datum (channel 0, identifier 0): never a match.
+            if (mRequestCache.GetGroupIdFromRequestFBID(wRequestId, wGroupId))
+            {
+                continue;
+            }
+            CoreModule::RawData& wrData = wEntry.second->GetTheContainerRawData();
+            if (wrData.GetChannel() == aChannelId && wrData.GetIdentifier() == aServiceId)
+            {
+                arRequestId = wRequestId;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool VormModbusRtu::SendRequest(ModbusContainer* apContainer)
+    {
+        const std::string wOrigin = Origin(this, "SendRequest");
+        std::shared_ptr<IFieldbusDriver> wpDriver = mpFieldbusDriver.lock();
+        if (!wpDriver)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "No connected fieldbus driver.");
+            return false;
+        }
+        if (wpDriver->Request(apContainer) != eFieldbusErrorType::NO_ERROR)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Request failed.");
+            return false;
+        }
+        return true;
+    }
+
+    bool VormModbusRtu::AddSingleOrGroupedRequest(ModbusContainer* apContainer)
+    {
+        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        return AddFieldbusRequest(apContainer);
+    }
+
+    bool VormModbusRtu::RemoveSingleOrGroupedRequest(int aChannelId, std::uint16_t aServiceId)
+    {
+        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        const std::string wOrigin = Origin(this, "RemoveSingleOrGroupedRequest");
+        const std::string wRequestText = mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ")";
+        std::uint16_t wRequestId = 0;
+        if (GetContainerId(aChannelId, aServiceId, wRequestId))
+        {
+            if (!RemoveFieldbusRequest(wRequestId, true))
+            {
+                return false;
+            }
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin, wRequestText + " request removed.");
+            return true;
+        }
+        LoggingModule::LoggerManager::LogWarnMessage(gcModule, wOrigin, wRequestText + " request not found to remove it ");
+        return false;
+    }
+
+    void VormModbusRtu::ProcessGroupedResponse(IContainer*) {}
+
+    void VormModbusRtu::GetIndividualDataFromGroupedRequest(ModbusContainer*, ModbusContainer*, CoreModule::RawData::UndecodedRawDataType&) {}
+
+    void VormModbusRtu::FoldSingleRequests(std::uint16_t) {}
+
+    bool VormModbusRtu::DissolveGroup(std::uint16_t, std::uint16_t&) { return false; }
+
+    bool VormModbusRtu::RemoveGroupedSingleRequest(std::uint16_t, std::uint16_t) { return false; }
+
+    void VormModbusRtu::UnlinkMember(ModbusContainer*) {}
+
+    void VormModbusRtu::ProcessResponse(IContainer* apContainer, const CoreModule::eSystemDataType aType)
+    {
+        auto* wpContainer = dynamic_cast<ModbusContainer*>(apContainer);
+        if (wpContainer == nullptr)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "ProcessResponse"), "Unknown container.");
+            return;
+        }
+        CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
+        wrData.SetStatus(CoreModule::RAW_DATA_STATUS_ERROR);
+        wrData.SetValue(0.0);
+
+        const eFieldbusErrorType wError = wpContainer->GetRequestError();
+        if (wError == eFieldbusErrorType::TIMEOUT_ERROR)
+        {
+            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_TIMEOUT);
+        }
+        else if (wError == eFieldbusErrorType::NO_ERROR)
+        {
+            std::string wText;
+            const double wNotAvailable = wpContainer->GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, wText)
+                                             ? ParseDouble(wText, std::numeric_limits<double>::quiet_NaN())
+                                             : std::numeric_limits<double>::quiet_NaN();
+            const auto wFormat = static_cast<ConfigurationModule::eValueFormatType>(
+                ParameterAsInt64(*wpContainer, MODBUS_REQ_PARAM_DATA_FORMAT, ConfigurationModule::VALUE_FORMAT_U16));
+            std::uint16_t wLength = 1;
+            if (!ParameterAsUint16(*wpContainer, MODBUS_REQ_PARAM_DATA_LENGTH, wLength))
+            {
+                wLength = 1;
+            }
+            // Read at full width as a signed 64-bit number and applied as its bit pattern.
+            const std::uint64_t wMask = static_cast<std::uint64_t>(ParameterAsInt64(*wpContainer, MODBUS_REQ_PARAM_MASK, 0));
+            const std::int64_t wRank = ParameterAsInt64(*wpContainer, MODBUS_REQ_PARAM_RANK, 0);
+            const CoreModule::RawData::UndecodedRawDataType wBytes = wrData.GetRawBytes();
+            bool wConverted = false;
+
+            if (wFormat == ConfigurationModule::VALUE_FORMAT_STRING || wFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
+            {
+                std::string wValue;
+                if (SetRawValueFromItsFormat(wBytes, wFormat, wLength, wValue))
+                {
+                    wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+                    wrData.SetValue(wValue);
+                    wConverted = true;
+                }
+            }
+            else if (wFormat == ConfigurationModule::VALUE_FORMAT_BINARY)
+            {
+                std::uint64_t wValue = 0;
+                if (ConvertRawData(wBytes, wLength, wValue))
+                {
+                    wConverted = true;
+                    if (static_cast<double>(wValue) == wNotAvailable || wRank <= 0)
+                    {
+                        wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
+                    }
+                    else
+                    {
+                        // Rank 1 is the least significant bit; a rank beyond 64 names no bit of the value.
+                        const bool wSet = wRank <= 64 && ((wValue >> (wRank - 1)) & 1U) != 0;
+                        wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+                        wrData.SetValue(wSet ? 1.0 : 0.0);
+                    }
+                }
+            }
+            else
+            {
+                std::uint64_t wValue = 0;
+                double wDecoded = 0.0;
+                if (ConvertRawData(wBytes, wLength, wValue))
+                {
+                    // The mask goes before the sign is taken.
+                    if (wMask != 0)
+                    {
+                        wValue &= wMask;
+                    }
+                    if (SetRawValueFromItsFormat(wValue, wFormat, wDecoded))
+                    {
+                        wConverted = true;
+                        const bool wNotAvailableValue = wDecoded == wNotAvailable ||
+                                                        (std::isinf(wNotAvailable) && std::isinf(wDecoded)) || std::isnan(wDecoded);
+                        if (wNotAvailableValue)
+                        {
+                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
+                            wrData.SetValue(wDecoded);
+                        }
+                        else
+                        {
+                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+                            wrData.SetValue(wrData.GetResolution() * wDecoded);
+                        }
+                    }
+                }
+            }
+
+            if (!wConverted)
+            {
+                LoggingModule::LoggerManager::LogWarnMessage(gcModule, Origin(this, "ProcessResponse"),
+                                                             mProductType + " data not updated due to bad conversion (" +
+                                                                 ToText(wrData.GetChannel()) + ", " + ToText(wrData.GetIdentifier()) +
+                                                                 ")");
+            }
+        }
+
+        if (aType == CoreModule::ServiceType)
+        {
+            if (mUpdateSystemDatas)
+            {
+                mUpdateSystemDatas(wrData);
+            }
+        }
+        else if (mUpdateSettings)
+        {
+            mUpdateSettings(wrData);
+        }
+    }
+
+    bool VormModbusRtu::ConvertRawData(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aExpectedWordCount,
+                                       std::uint64_t& aValue)
+    {
+        const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aExpectedWordCount);
+        if (arRawData.size() != wExpectedBytes)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "ConvertRawData"),
+                                                          "Format ID and data size are not consistent. Expected (byte) : " +
+                                                              ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
+            return false;
+        }
+        // Big-endian fold: shifting drops whatever stands before the last eight bytes.
+        std::uint64_t wValue = 0;
+        for (std::uint8_t wByte : arRawData)
+        {
+            wValue = (wValue << 8) | wByte;
+        }
+        aValue = wValue;
+        return true;
+    }
+
+    bool VormModbusRtu::SetRawValueFromItsFormat(const std::uint64_t& arRawValue, ConfigurationModule::eValueFormatType aFormat,
+                                                 double& arValue)
+    {
+        switch (aFormat)
+        {
+        case ConfigurationModule::VALUE_FORMAT_DCHAR:
+        case ConfigurationModule::VALUE_FORMAT_U16:
+            arValue = static_cast<double>(static_cast<std::uint16_t>(arRawValue));
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_S16:
+            arValue = static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(arRawValue)));
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_U32:
+            arValue = static_cast<double>(static_cast<std::uint32_t>(arRawValue));
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_S32:
+            arValue = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(arRawValue)));
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_U64:
+            arValue = static_cast<double>(arRawValue);
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_S64:
+            arValue = static_cast<double>(static_cast<std::int64_t>(arRawValue));
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_IEE754_32:
+            arValue = ConvertIEE32Format(arRawValue);
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_IEE754_64:
+            arValue = ConvertIEE64Format(arRawValue);
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_U8:
+            arValue = static_cast<double>(static_cast<std::uint8_t>(arRawValue));
+            return true;
+        case ConfigurationModule::VALUE_FORMAT_S8:
+            arValue = static_cast<double>(static_cast<std::int8_t>(static_cast<std::uint8_t>(arRawValue)));
+            return true;
+        default:
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "SetRawValueFromItsFormat"),
+                                                          "Unhandled format ID ." + ToText(static_cast<int>(aFormat)));
+            return false;
+        }
+    }
+
+    bool VormModbusRtu::SetRawValueFromItsFormat(const CoreModule::RawData::UndecodedRawDataType& arRawData,
+                                                 ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
+                                                 std::string& arValue)
+    {
+        const std::string wOrigin = Origin(this, "SetRawValueFromItsFormat");
+        const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aExpectedWordCount);
+        if (arRawData.size() != wExpectedBytes)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
+                                                          "Format ID and data size are not consistent. Expected (byte) : " +
+                                                              ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
+            return false;
+        }
+        if (aFormat == ConfigurationModule::VALUE_FORMAT_STRING)
+        {
+            // Zero bytes anywhere are padding, not an end.
+            std::string wText;
+            for (std::uint8_t wByte : arRawData)
+            {
+                if (wByte != 0)
+                {
+                    wText.push_back(static_cast<char>(wByte));
+                }
+            }
+            arValue = StringConverter::ConvertToUtf8(wText);
+            return true;
+        }
+        if (aFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
+        {
+            if (arRawData.size() < 3)
+            {
+                LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
+                                                              "Version needs 3 bytes. Real : " + ToText(arRawData.size()));
+                return false;
+            }
+            arValue = ToText(static_cast<unsigned>(arRawData[0])) + "." + ToText(static_cast<unsigned>(arRawData[1])) + "." +
+                      ToText(static_cast<unsigned>(arRawData[2]));
+            return true;
+        }
+        LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Unknown format ID ." + ToText(static_cast<int>(aFormat)));
+        return false;
+    }
+
+    double VormModbusRtu::ConvertIEE32Format(std::uint64_t aValue)
+    {
+        sIEEFFloat wBits;
+        wBits.mIntValue = static_cast<std::uint32_t>(aValue);
+        return static_cast<double>(wBits.mFloatValue);
+    }
+
+    double VormModbusRtu::ConvertIEE64Format(std::uint64_t aValue)
+    {
+        sIEEFDouble wBits;
+        wBits.mIntValue = aValue;
+        return wBits.mDoubleValue;
+    }
+}
