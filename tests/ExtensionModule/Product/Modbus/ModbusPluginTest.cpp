@@ -17,7 +17,8 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OVEL_SANITIZER_HEAP 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count; its header does not come with every compiler.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace ModbusProductTest
