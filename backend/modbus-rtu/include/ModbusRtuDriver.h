@@ -196,6 +196,7 @@ namespace StandIn
         AsyncRequestCallbackFunction mAsyncCallback;
 
         std::thread mPollingThread;
+        bool mPolling = false; // the polling thread runs; guarded by mMutex
         bool mStopRequested = false;
     };
 }

@@ -21,8 +21,8 @@ namespace StandIn
         const char* const gscName = "MODBUSRTU";
         const char* const gscOrigin = "StandIn::ModbusRtuDriver::";
         constexpr int gscMaxSlave = 247;
-        // A new read waits this long before its first transaction, so that the caller of Request
-        // has filed it before the first answer comes.
+        // A read accepted while polling runs waits this long before its first transaction, so
+        // that the caller of Request has filed it before the first answer comes.
         constexpr std::chrono::milliseconds gscSettlingTime(2);
 
         std::string Origin(const char* apOperation) { return std::string(gscOrigin) + apOperation; }
@@ -185,6 +185,7 @@ namespace StandIn
         }
         std::lock_guard<std::mutex> wLock(mMutex);
         mStopRequested = false;
+        mPolling = false;
     }
 
     void ModbusRtuDriver::SetCycleObserver(CycleObserver aObserver)
@@ -245,6 +246,10 @@ namespace StandIn
         if (mpContext == nullptr)
         {
             return ErrorType::CONNECTION_NOT_OPEN;
+        }
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mPolling = true;
         }
         mPollingThread = std::thread([this] { PollingLoop(); });
         return ErrorType::NO_ERROR;
@@ -322,7 +327,8 @@ namespace StandIn
         std::string wText;
         unsigned long long wValue = 0;
         sLiveRead wRead{&arContainer, 0, arContainer.GetContainerRequestType() == MODBUS_REQ_DATA_LONG_TIME_READ, 0, 0, 1,
-                        std::numeric_limits<long>::max(), std::chrono::seconds(mSettings.mDefaultLongTimeSecs), Clock_t::now(), false, {}};
+                        std::numeric_limits<long>::max(), std::chrono::seconds(mSettings.mDefaultLongTimeSecs),
+                        mPolling ? Clock_t::now() : Clock_t::time_point::min(), false, {}};
 
         if (!arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_SLAVE_ADDRESS, wText) || !ParseDecimal(wText, gscMaxSlave, wValue) ||
             wValue == 0)
@@ -441,7 +447,7 @@ namespace StandIn
             for (auto& wEntry : mLive)
             {
                 sLiveRead& wRead = wEntry.second;
-                if (wNow - wRead.mAcceptedAt < gscSettlingTime)
+                if (wRead.mAcceptedAt != Clock_t::time_point::min() && wNow - wRead.mAcceptedAt < gscSettlingTime)
                 {
                     continue;
                 }

@@ -1,0 +1,492 @@
+// The host: plug-in loading, the product's backend side, the Modbus line or local inputs, reports.
+#include "Host.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "CoreModule/RawData.h"
+#include "CoreModule/SystemData.h"
+#include "ProductModule/ProductIdentityCard.h"
+#include "ProductModule/VirtualProduct.h"
+#include "StandInBackend.h"
+
+namespace Host
+{
+    namespace
+    {
+        constexpr int gscDriverIdentifier = 100;
+
+        std::string Number(double aValue)
+        {
+            std::ostringstream wStream;
+            wStream << std::setprecision(12) << aValue;
+            return wStream.str();
+        }
+
+        // Texts are printed quoted, with quotes, backslashes and control bytes escaped.
+        std::string Quoted(const std::string& arText)
+        {
+            std::string wResult = "\"";
+            for (unsigned char wChar : arText)
+            {
+                if (wChar == '"' || wChar == '\\')
+                {
+                    wResult += '\\';
+                    wResult += static_cast<char>(wChar);
+                }
+                else if (wChar < 0x20)
+                {
+                    char wEscape[8];
+                    std::snprintf(wEscape, sizeof(wEscape), "\\x%02X", wChar);
+                    wResult += wEscape;
+                }
+                else
+                {
+                    wResult += static_cast<char>(wChar);
+                }
+            }
+            return wResult + "\"";
+        }
+
+        const sValueEntry* FindEntry(const sHostConfig& arConfig, bool aIsSetting, std::uint16_t aChannel, std::uint16_t aId)
+        {
+            for (const auto& wEntry : arConfig.mValues)
+            {
+                if (wEntry.mIsSetting == aIsSetting && wEntry.mChannel == aChannel && wEntry.mId == aId)
+                {
+                    return &wEntry;
+                }
+            }
+            return nullptr;
+        }
+    }
+
+    std::string FormatValue(const sValue& arValue)
+    {
+        std::ostringstream wLine;
+        wLine << "value cycle=" << arValue.mCycle << " product=" << arValue.mProduct << (arValue.mIsSetting ? " setting" : " service")
+              << " channel=" << arValue.mChannel << " id=" << arValue.mId;
+        if (!arValue.mName.empty())
+        {
+            wLine << " name=" << arValue.mName;
+        }
+        wLine << " status=" << StatusName(arValue.mStatus);
+        if (arValue.mIsText)
+        {
+            wLine << " text=" << Quoted(arValue.mText);
+        }
+        else
+        {
+            wLine << " value=" << Number(arValue.mValue);
+        }
+        wLine << " unit=" << UnitName(arValue.mUnit);
+        return wLine.str();
+    }
+
+    bool Plugin::Load(const std::string& arPath, std::string& arError)
+    {
+        if (access(arPath.c_str(), R_OK) != 0)
+        {
+            arError = "plug-in " + arPath + " not found";
+            return false;
+        }
+        // As the backend loads them: every symbol now, nothing shared with other plug-ins.
+        void* wpHandle = dlopen(arPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (wpHandle == nullptr)
+        {
+            const char* wpError = dlerror();
+            arError = "cannot load plug-in " + arPath + ": " + (wpError != nullptr ? wpError : "unknown error");
+            return false;
+        }
+        const char* const wNames[] = {"GetExtensionModuleVersion", "GetExtensionVersion", "GetExtensionName", "RegisterExtension"};
+        void* wSymbols[4] = {};
+        for (int wIndex = 0; wIndex < 4; ++wIndex)
+        {
+            wSymbols[wIndex] = dlsym(wpHandle, wNames[wIndex]);
+            if (wSymbols[wIndex] == nullptr)
+            {
+                arError = "plug-in " + arPath + " does not export " + wNames[wIndex];
+                return false; // stays loaded: unloading would lose symbols in sanitizer reports
+            }
+        }
+        mModuleVersion = reinterpret_cast<TextFunction>(wSymbols[0])();
+        mVersion = reinterpret_cast<TextFunction>(wSymbols[1])();
+        mName = reinterpret_cast<TextFunction>(wSymbols[2])();
+        mpRegister = reinterpret_cast<RegisterFunction>(wSymbols[3]);
+        return true;
+    }
+
+    std::string ResolvePlugin(const sHostConfig& arConfig, const std::string& arPlugin, const std::string& arPluginDirectory)
+    {
+        if (arPlugin.find('/') == std::string::npos && (arPlugin.size() < 3 || arPlugin.compare(arPlugin.size() - 3, 3, ".so") != 0))
+        {
+            return arPluginDirectory + "/" + arPlugin + ".so";
+        }
+        if (arPlugin[0] == '/')
+        {
+            return arPlugin;
+        }
+        return arConfig.mDirectory + "/" + arPlugin;
+    }
+
+    Session::Session(sHostConfig aConfig, std::string aPluginDirectory)
+        : mConfig(std::move(aConfig)), mPluginDirectory(std::move(aPluginDirectory)), mpManager(std::make_unique<ExtensionModule::ExtensionManager>())
+    {
+    }
+
+    Session::~Session()
+    {
+        DestroyProduct();
+        if (mpModbusDriver)
+        {
+            mpModbusDriver->Stop();
+        }
+        StandIn::SetRawDataObserver(nullptr);
+        mpManager->Clear();
+        mpDriver.reset();
+        mpModbusDriver.reset();
+        mSystemData.clear();
+        mpSimulator.reset();
+    }
+
+    void Session::SetValueSink(ValueSink aSink)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mSink = std::move(aSink);
+    }
+
+    void Session::SetCycleHook(CycleHook aHook)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mCycleHook = std::move(aHook);
+    }
+
+    eExitCode Session::OpenModbusLine(std::string& arError)
+    {
+        StandIn::sSerialLineSettings wLine = mConfig.mLine;
+        if (mConfig.mSimulated)
+        {
+            mpSimulator = std::make_unique<StandIn::ModbusSlaveSimulator>(mConfig.mRegisterMap);
+            if (!mpSimulator->Start(arError))
+            {
+                return EXIT_SERIAL_LINE;
+            }
+            wLine.mDevice = mpSimulator->DevicePath();
+        }
+        mpModbusDriver = std::make_shared<StandIn::ModbusRtuDriver>(wLine);
+        if (!mpModbusDriver->Open(arError))
+        {
+            return EXIT_SERIAL_LINE;
+        }
+        mpModbusDriver->SetCycleObserver([this](const StandIn::sCycleReport& arReport) { OnCycle(arReport); });
+        mpDriver = mpModbusDriver;
+        return EXIT_OK;
+    }
+
+    eExitCode Session::RegisterProduct(std::string& arError)
+    {
+        const std::string wPath = ResolvePlugin(mConfig, mConfig.mPlugin, mPluginDirectory);
+        if (!mPlugin.Load(wPath, arError))
+        {
+            return EXIT_PLUGIN;
+        }
+        const size_t wBefore = mpManager->GetProducts().size();
+        if (!mPlugin.Register(*mpManager, mConfig.mProductIdentifier) || mpManager->GetProducts().size() != wBefore + 1)
+        {
+            arError = "plug-in " + wPath + " registered no product";
+            return EXIT_PLUGIN;
+        }
+        mpProduct = mpManager->GetProducts().back().second;
+        return EXIT_OK;
+    }
+
+    eExitCode Session::Open(std::string& arError, std::vector<std::string>& arWarnings)
+    {
+        StandIn::SetRawDataObserver([this](ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType) {
+            OnRawData(arProduct, arData, aType);
+        });
+        eExitCode wCode = EXIT_OK;
+        if (mConfig.IsLocalIo())
+        {
+            const std::string wPath = ResolvePlugin(mConfig, mConfig.mDriverPlugin, mPluginDirectory);
+            if (!mDriverPlugin.Load(wPath, arError))
+            {
+                return EXIT_PLUGIN;
+            }
+            const size_t wBefore = mpManager->GetDrivers().size();
+            if (!mDriverPlugin.Register(*mpManager, gscDriverIdentifier) || mpManager->GetDrivers().size() != wBefore + 1)
+            {
+                arError = "plug-in " + wPath + " registered no fieldbus driver";
+                return EXIT_PLUGIN;
+            }
+            mpDriver = mpManager->GetDrivers().back().second;
+            if ((wCode = RegisterProduct(arError)) != EXIT_OK)
+            {
+                return wCode;
+            }
+        }
+        else
+        {
+            // The plug-in first, so that a missing plug-in is reported before any line is opened.
+            if ((wCode = RegisterProduct(arError)) != EXIT_OK || (wCode = OpenModbusLine(arError)) != EXIT_OK)
+            {
+                return wCode;
+            }
+        }
+
+        auto wpCard = std::make_shared<ProductModule::ProductIdentityCard>();
+        const std::string wFieldbusType = mpDriver->GetName();
+        if (mConfig.mHasGroups)
+        {
+            wpCard->SetGroupData(wFieldbusType, mConfig.mGroups);
+        }
+        for (const auto& wEntry : mConfig.mValues)
+        {
+            if (!wEntry.mInCard)
+            {
+                continue;
+            }
+            if (wEntry.mIsSetting)
+            {
+                wpCard->SetSettingData(wFieldbusType, wEntry.mChannel, wEntry.mId, wEntry.mSetting);
+            }
+            else
+            {
+                wpCard->SetServiceData(wFieldbusType, wEntry.mChannel, wEntry.mId, wEntry.mService);
+            }
+        }
+        mpProduct->SetProductIdentityCard(wpCard);
+        if (!mConfig.mProductType.empty())
+        {
+            mpProduct->SetConfiguredProductType(mConfig.mProductType);
+        }
+        mpProduct->ConnectFieldbus(wFieldbusType, mpDriver);
+        mProductName = mpProduct->GetProductType();
+        const size_t wLogBefore = StandIn::LogEntries().size();
+        for (const auto& wEntry : mConfig.mValues)
+        {
+            mSystemData.push_back(std::make_unique<CoreModule::SystemData>(wEntry.mId, wEntry.mFormat));
+            if (wEntry.mIsSetting)
+            {
+                mpProduct->AttachSetting(wEntry.mChannel, mSystemData.back().get());
+                mSettingReports.push_back({&wEntry, mSystemData.back().get(), 0});
+            }
+            else
+            {
+                mpProduct->AttachSystemData(wEntry.mChannel, mSystemData.back().get());
+            }
+        }
+        if (!mpProduct->InitializeCommunication(mpDriver, mConfig.mCommunication))
+        {
+            std::string wReason;
+            const auto wLog = StandIn::LogEntries();
+            for (size_t wIndex = wLogBefore; wIndex < wLog.size(); ++wIndex)
+            {
+                if (wLog[wIndex].mLevel == StandIn::LOG_ERROR && !wLog[wIndex].mText.empty())
+                {
+                    wReason = wLog[wIndex].mText;
+                }
+            }
+            arError = "product " + mPlugin.Name() + " refused its driver " + wFieldbusType + " or its communication settings" +
+                      (wReason.empty() ? std::string() : ": " + wReason);
+            return EXIT_PRODUCT;
+        }
+        for (const auto& wEntry : mConfig.mValues)
+        {
+            bool wAdded = false;
+            if (wEntry.mIsSetting)
+            {
+                ConfigurationModule::sSettingConfigType wRecord = wEntry.mInCard ? ConfigurationModule::sSettingConfigType() : wEntry.mSetting;
+                wRecord.mId = wEntry.mId;
+                wAdded = mpProduct->AddFieldbusRequest(wEntry.mChannel, wEntry.mId, wRecord);
+            }
+            else
+            {
+                ConfigurationModule::sServiceConfigType wRecord = wEntry.mInCard ? ConfigurationModule::sServiceConfigType() : wEntry.mService;
+                wRecord.mId = wEntry.mId;
+                wAdded = mpProduct->AddFieldbusRequest(wEntry.mChannel, wEntry.mId, wRecord);
+                if (wAdded && wEntry.mHasInitialValue)
+                {
+                    mpProduct->SetInitialValue(wEntry.mChannel, wEntry.mId, wEntry.mInitialValue, true);
+                }
+            }
+            if (!wAdded)
+            {
+                arWarnings.push_back("product " + mPlugin.Name() + " refused the request for " + (wEntry.mIsSetting ? "setting" : "service") +
+                                     " " + std::to_string(wEntry.mChannel) + "/" + std::to_string(wEntry.mId) +
+                                     (wEntry.mName.empty() ? std::string() : " (" + wEntry.mName + ")"));
+            }
+        }
+        return EXIT_OK;
+    }
+
+    void Session::Start()
+    {
+        if (mpModbusDriver)
+        {
+            mpModbusDriver->Activate();
+        }
+    }
+
+    bool Session::WaitForCycles(std::uint64_t aCycles, std::chrono::milliseconds aTimeout)
+    {
+        return mpModbusDriver && mpModbusDriver->WaitForCycles(aCycles, aTimeout);
+    }
+
+    void Session::StopPolling()
+    {
+        if (mpModbusDriver)
+        {
+            mpModbusDriver->Stop();
+        }
+    }
+
+    bool Session::Feed(const sReading& arReading)
+    {
+        ExtensionModule::ILocalIoDriver* wpInputs = StandIn::PublishedLocalIoDriver();
+        if (wpInputs == nullptr)
+        {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mCurrentCycle = ++mReadings;
+        }
+        if (arReading.mIsFlag)
+        {
+            wpInputs->UpdateLocalInput(arReading.mInput, arReading.mFlag);
+        }
+        else
+        {
+            wpInputs->UpdateLocalInput(arReading.mInput, arReading.mText);
+        }
+        return true;
+    }
+
+    bool Session::RemoveRequest(const sValueEntry& arEntry)
+    {
+        return mpProduct && mpProduct->RemoveFieldbusRequest(arEntry.mChannel, arEntry.mId);
+    }
+
+    void Session::DestroyProduct()
+    {
+        // The manager's copy and ours: the product goes with the last of them, withdrawing its requests.
+        // The driver stays: the session holds its own pointer to it.
+        mpManager->Clear();
+        mpProduct.reset();
+    }
+
+    sSummary Session::Summary() const
+    {
+        sSummary wSummary;
+        if (mpModbusDriver)
+        {
+            wSummary.mLine = mpModbusDriver->GetLineStatistics();
+            wSummary.mCycles = wSummary.mLine.mCycles;
+        }
+        if (mpSimulator)
+        {
+            wSummary.mSimulatorServed = mpSimulator->ServedCount();
+        }
+        std::lock_guard<std::mutex> wLock(mMutex);
+        wSummary.mValuesPerCycle = mValuesPerCycle;
+        wSummary.mReadings = mReadings;
+        wSummary.mValues = mValues;
+        return wSummary;
+    }
+
+    void Session::OnCycle(const StandIn::sCycleReport& arReport)
+    {
+        std::vector<sValue> wSettings;
+        for (auto& wReport : mSettingReports)
+        {
+            const auto wUpdates = wReport.mpData->GetUpdates();
+            for (; wReport.mReported < wUpdates.size(); ++wReport.mReported)
+            {
+                const auto& wUpdate = wUpdates[wReport.mReported];
+                sValue wValue;
+                wValue.mCycle = arReport.mCycle;
+                wValue.mProduct = mProductName;
+                wValue.mIsSetting = true;
+                wValue.mChannel = wReport.mpEntry->mChannel;
+                wValue.mId = wReport.mpEntry->mId;
+                wValue.mName = wReport.mpEntry->mName;
+                wValue.mStatus = wUpdate.mStatus;
+                wValue.mIsText = wUpdate.mIsText;
+                wValue.mValue = wUpdate.mValue;
+                wValue.mText = wUpdate.mText;
+                wValue.mUnit = 1; // settings carry no unit
+                wSettings.push_back(wValue);
+            }
+        }
+        ValueSink wSink;
+        CycleHook wHook;
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mValues += wSettings.size();
+            mValuesThisCycle += wSettings.size();
+            wSink = mSink;
+            mValuesPerCycle.push_back(mValuesThisCycle);
+            mValuesThisCycle = 0;
+            mCurrentCycle = arReport.mCycle + 1;
+            wHook = mCycleHook;
+        }
+        if (wSink)
+        {
+            for (const auto& wValue : wSettings)
+            {
+                wSink(wValue);
+            }
+        }
+        if (wHook)
+        {
+            wHook(arReport);
+        }
+    }
+
+    void Session::OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType)
+    {
+        if (aType == CoreModule::SettingType)
+        {
+            return; // reported from the setting's system data at the end of the cycle
+        }
+        sValue wValue;
+        wValue.mProduct = arProduct.GetProductType();
+        wValue.mChannel = arData.GetChannel();
+        wValue.mId = arData.GetIdentifier();
+        wValue.mStatus = arData.GetStatus();
+        wValue.mUnit = arData.GetUnit();
+        const sValueEntry* wpEntry = FindEntry(mConfig, wValue.mIsSetting, wValue.mChannel, wValue.mId);
+        if (wpEntry != nullptr)
+        {
+            wValue.mName = wpEntry->mName;
+            wValue.mIsText = wpEntry->mFormat == ConfigurationModule::VALUE_FORMAT_STRING || wpEntry->mFormat == ConfigurationModule::VALUE_FORMAT_VERSION;
+        }
+        if (wValue.mIsText)
+        {
+            wValue.mText = arData.GetStringValue();
+        }
+        else
+        {
+            wValue.mValue = arData.GetValue();
+        }
+        ValueSink wSink;
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            wValue.mCycle = mCurrentCycle;
+            ++mValues;
+            ++mValuesThisCycle;
+            wSink = mSink;
+        }
+        if (wSink)
+        {
+            wSink(wValue);
+        }
+    }
+}
