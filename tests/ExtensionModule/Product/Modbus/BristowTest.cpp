@@ -125,6 +125,27 @@ namespace ModbusProductTest
             sInitCase{"NoAddressWithoutCard", DRIVER_MODBUS, false, CARD_NONE, false, false, false}),
         [](const ::testing::TestParamInfo<sInitCase>& arInfo) { return std::string(arInfo.param.mName); });
 
+    // A group of the card folds its fourth request into one block read, also when the call that
+    // handed the groups over was refused for want of an address. Needs the access layer's
+    // register-group folding; disabled until it folds.
+    TEST_F(BristowTest, DISABLED_GroupsHandedOverByARefusedCallFoldRequests)
+    {
+        mrProduct.SetProductIdentityCard(mpCard);
+        ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
+        mpCard->SetGroupData("MODBUSRTU", OneGroup());
+        ASSERT_FALSE(mrProduct.InitializeCommunication(mpDriver, {}));
+
+        for (std::uint16_t wId = 1; wId <= 4; ++wId)
+        {
+            ASSERT_TRUE(mrProduct.AddFieldbusRequest(1, wId, Service(static_cast<std::uint16_t>(99 + wId), 1)));
+        }
+        const std::vector<ScriptedModbusDriver::sCall> wCalls = mpDriver->Calls();
+        EXPECT_EQ(3, CountCalls(wCalls, ExtensionModule::MODBUS_REQ_REMOVE));
+        ASSERT_FALSE(wCalls.empty());
+        EXPECT_EQ("100", Parameter(wCalls.back(), ExtensionModule::MODBUS_REQ_PARAM_DATA_ADDRESS));
+        EXPECT_EQ("10", Parameter(wCalls.back(), ExtensionModule::MODBUS_REQ_PARAM_DATA_LENGTH));
+    }
+
     // --- AddFieldbusRequest ------------------------------------------------------------------
 
     TEST_F(BristowTest, ConfiguredServiceGoesOutAsCyclicReadWhateverItsType)
