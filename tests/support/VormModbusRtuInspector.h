@@ -169,7 +169,8 @@ namespace ExtensionModule
                         {
                             if (wLiveEntry.second == wpMember)
                             {
-                                wFaults << "group " << wGroupId << ": a member is live at the driver as " << wLiveEntry.first << "\n";
+                                wFaults << "group " << wGroupId << ": a member is live at the driver as " << wLiveEntry.first
+                                        << "\n";
                             }
                         }
                     }

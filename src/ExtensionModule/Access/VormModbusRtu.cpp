@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <iomanip>
 #include <limits>
+#include <list>
 #include <sstream>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "ExtensionModule/Access/StringConverter.h"
@@ -111,7 +113,8 @@ namespace ExtensionModule
             return wValue;
         }
 
-        std::int64_t ParameterAsInt64(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::int64_t aDefault)
+        std::int64_t ParameterAsInt64(const ModbusContainer& arContainer, eModbusRequestParameterType aKind,
+                                      std::int64_t aDefault)
         {
             std::string wText;
             if (!arContainer.GetRequestParameterValue(aKind, wText))
@@ -148,18 +151,9 @@ namespace ExtensionModule
 
     VormModbusRtu::VormModbusRtu(std::string aProductType, tUpdateVirtualProduct aServiceFunction,
                                  tUpdateVirtualProduct aSettingFunction)
-        : mFieldbusSettings(),
-          mContainerMap(),
-          mContainerMapMutex(),
-          mpFieldbusDriver(),
-          mProductType(std::move(aProductType)),
-          mUpdateSystemDatas(std::move(aServiceFunction)),
-          mUpdateSettings(std::move(aSettingFunction)),
-          mGroupRequestActive(false),
-          mGroupData(),
-          mRequestCache(),
-          mServiceList(),
-          mpAnswerGate(std::make_shared<sAnswerGate>())
+        : mFieldbusSettings(), mContainerMap(), mContainerMapMutex(), mpFieldbusDriver(), mProductType(std::move(aProductType)),
+          mUpdateSystemDatas(std::move(aServiceFunction)), mUpdateSettings(std::move(aSettingFunction)),
+          mGroupRequestActive(false), mGroupData(), mRequestCache(), mServiceList(), mpAnswerGate(std::make_shared<sAnswerGate>())
     {
         mpAnswerGate->mpOwner = this;
     }
@@ -221,7 +215,8 @@ namespace ExtensionModule
         };
     }
 
-    bool VormModbusRtu::Initialize(std::weak_ptr<IFieldbusDriver> apDriver, const ConfigurationModule::DictionnaryType& arCommSettings)
+    bool VormModbusRtu::Initialize(std::weak_ptr<IFieldbusDriver> apDriver,
+                                   const ConfigurationModule::DictionnaryType& arCommSettings)
     {
         const std::string wOrigin = Origin(this, "Initialize");
         LoggingModule::LoggerManager::LogInformationObjectMethod(gcModule, wOrigin);
@@ -233,7 +228,8 @@ namespace ExtensionModule
         }
         if (arCommSettings.count(gcAddressKey) == 0)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, std::string("Could not find setting '") + gcAddressKey);
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
+                                                          std::string("Could not find setting '") + gcAddressKey);
             return false;
         }
         mpFieldbusDriver = apDriver;
@@ -258,7 +254,8 @@ namespace ExtensionModule
         auto wNewAddressIt = arCommSettings.find(gcAddressKey);
         if (wNewAddressIt == arCommSettings.end())
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, std::string("Could not find setting '") + gcAddressKey);
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
+                                                          std::string("Could not find setting '") + gcAddressKey);
             return false;
         }
         const std::string& wNewAddress = wNewAddressIt->second;
@@ -326,7 +323,8 @@ namespace ExtensionModule
         return true;
     }
 
-    bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aServiceId, ConfigurationModule::sServiceConfigType aSettings)
+    bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aServiceId,
+                                   ConfigurationModule::sServiceConfigType aSettings)
     {
         const std::string wOrigin = Origin(this, "AddRequest");
         if (!aSettings.mConfigured)
@@ -336,7 +334,8 @@ namespace ExtensionModule
         }
         // Only the read and write types have a request type of the same number.
         const std::int32_t wTypeNumber = static_cast<std::int32_t>(aSettings.mType);
-        if (wTypeNumber < static_cast<std::int32_t>(MODBUS_REQ_DIAG_READ) || wTypeNumber > static_cast<std::int32_t>(MODBUS_REQ_TIME_WRITE))
+        if (wTypeNumber < static_cast<std::int32_t>(MODBUS_REQ_DIAG_READ) ||
+            wTypeNumber > static_cast<std::int32_t>(MODBUS_REQ_TIME_WRITE))
         {
             LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Unsupported request type " + ToText(wTypeNumber));
             return false;
@@ -379,13 +378,13 @@ namespace ExtensionModule
         {
             return false;
         }
-        LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin,
-                                                      mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) +
-                                                          ") request added.");
+        LoggingModule::LoggerManager::LogDebugMessage(
+            gcModule, wOrigin, mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ") request added.");
         return true;
     }
 
-    bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aSettingId, ConfigurationModule::sSettingConfigType aSettings)
+    bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aSettingId,
+                                   ConfigurationModule::sSettingConfigType aSettings)
     {
         const std::string wOrigin = Origin(this, "AddRequest");
         if (!aSettings.mConfigured)
@@ -425,9 +424,8 @@ namespace ExtensionModule
         {
             return false;
         }
-        LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin,
-                                                      mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) +
-                                                          ") request added.");
+        LoggingModule::LoggerManager::LogDebugMessage(
+            gcModule, wOrigin, mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) + ") request added.");
         return true;
     }
 
@@ -446,7 +444,8 @@ namespace ExtensionModule
 
     bool VormModbusRtu::RemoveTimeSynchroRequest()
     {
-        auto* wpContainer = new ModbusContainer(MODBUS_REQ_REMOVE_BROADCAST_TIME_SYNC, ModbusContainer::ResultProcessingCallback());
+        auto* wpContainer =
+            new ModbusContainer(MODBUS_REQ_REMOVE_BROADCAST_TIME_SYNC, ModbusContainer::ResultProcessingCallback());
         // The driver recognises the withdrawal by its type and keeps no reference to this container.
         const bool wAccepted = SendRequest(wpContainer);
         delete wpContainer;
@@ -539,10 +538,232 @@ namespace ExtensionModule
         return true;
     }
 
+    // How answers are kept apart from additions, removals, re-addressing and destruction. The table
+    // lock is held across the driver's Request, and the driver's Request may wait for an answer in
+    // flight, so no answer may ever wait for the table lock.
+    // - A single request is called back only by the driver, which stops calling a container back before
+    //   it accepts its removal; its container is changed or deleted only after that, so its answers
+    //   need no lock at all.
+    // - A group answer reads the group tables and delivers to members, which removals unlink and delete
+    //   while the group request stays live. It holds mGroupAnswerMutex throughout; every change of the
+    //   group tables or of a member takes that mutex around the change only, never across a driver call.
+    // Lock order: table lock, then answer mutex; the answer path takes the answer mutex alone. Reads of
+    // the group tables under the table lock need no answer mutex, since only holders of both write them.
     bool VormModbusRtu::AddSingleOrGroupedRequest(ModbusContainer* apContainer)
     {
         std::lock_guard<std::mutex> wLock(mContainerMapMutex);
-        return AddFieldbusRequest(apContainer);
+        const eModbusContainerRequestType wType = apContainer->GetContainerRequestType();
+        std::uint16_t wGroupId = 0;
+        const bool wGrouped = mGroupRequestActive &&
+                              (wType == MODBUS_REQ_DATA_CYCLIC_READ || wType == MODBUS_REQ_DATA_LONG_TIME_READ) &&
+                              ParameterAsUint16(*apContainer, MODBUS_REQ_PARAM_DATA_GROUP_ID, wGroupId);
+        if (!wGrouped)
+        {
+            return AddFieldbusRequest(apContainer);
+        }
+
+        const std::string wOrigin = Origin(this, "AddSingleOrGroupedRequest");
+        std::uint16_t wCount = 0;
+        {
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            mServiceList.IncServiceNumber(wGroupId);
+            wCount = mServiceList.GetServicesNumber(wGroupId);
+        }
+
+        if (wCount <= 3)
+        {
+            // A group request left from a dissolve the driver refused: dissolve now, or the group stays folded.
+            if (mRequestCache.IsGroupRequestExist(wGroupId) && !DissolveGroup(wGroupId, true))
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mServiceList.SetServiceContainer(wGroupId, apContainer);
+                return true;
+            }
+            if (!AddFieldbusRequest(apContainer))
+            {
+                // Refused and deleted: it is not held, so it does not count.
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mServiceList.DecServiceNumber(wGroupId);
+                return false;
+            }
+            const std::uint64_t wRequestId = apContainer->GetFieldbusRequestId();
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin,
+                                                          mProductType + " single request added (" + ToText(wRequestId) + ")");
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            mRequestCache.AddSingleRequest(wGroupId, static_cast<std::uint16_t>(wRequestId));
+            return true;
+        }
+
+        FoldSingleRequests(wGroupId);
+        {
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            mServiceList.SetServiceContainer(wGroupId, apContainer);
+        }
+        if (!mRequestCache.IsGroupRequestExist(wGroupId))
+        {
+            auto wGroupIt = mGroupData.find(wGroupId);
+            if (wGroupIt == mGroupData.end())
+            {
+                LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
+                                                              "No configuration found for group " + ToText(wGroupId));
+                return true;
+            }
+            auto* wpGroup = new ModbusContainer(wType, MakeGroupResultCallback());
+            wpGroup->AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
+            wpGroup->AddRequestParameter(MODBUS_REQ_PARAM_DATA_ADDRESS, ToText(static_cast<int>(wGroupIt->second.mAddress)));
+            wpGroup->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH, ToText(static_cast<int>(wGroupIt->second.mLength)));
+            wpGroup->AddRequestParameter(MODBUS_REQ_PARAM_DATA_PRIORITY, "2");
+            std::string wCycle;
+            if (wType == MODBUS_REQ_DATA_LONG_TIME_READ &&
+                apContainer->GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wCycle))
+            {
+                wpGroup->AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wCycle);
+            }
+            // An answer arriving before the record below is in place finds no group and is dropped;
+            // the next one is delivered.
+            if (AddFieldbusRequest(wpGroup))
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mRequestCache.AddGroupRequest(wGroupId, static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()));
+            }
+            else
+            {
+                LoggingModule::LoggerManager::LogDebugMessage(
+                    gcModule, wOrigin, mProductType + "group request (" + ToText(wGroupId) + ") can not be added");
+            }
+        }
+        return true;
+    }
+
+    void VormModbusRtu::FoldSingleRequests(std::uint16_t aGroupId)
+    {
+        const std::string wOrigin = Origin(this, "AddSingleOrGroupedRequest");
+        std::list<std::uint16_t> wSingles;
+        auto wSinglesIt = mRequestCache.GetSingleRequests().find(aGroupId);
+        if (wSinglesIt != mRequestCache.GetSingleRequests().end())
+        {
+            wSingles = wSinglesIt->second;
+        }
+        // Walks a copy, front first, so that the folding ends also when a withdrawal is refused: such a
+        // request stays a single request of the group, filed and counted, and is folded at a later addition.
+        for (std::uint16_t wRequestId : wSingles)
+        {
+            auto wIt = mContainerMap.find(static_cast<std::uint64_t>(wRequestId));
+            if (wIt == mContainerMap.end())
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mRequestCache.RemoveSingleRequest(wRequestId);
+                mServiceList.DecServiceNumber(aGroupId);
+            }
+            else
+            {
+                ModbusContainer* wpContainer = wIt->second;
+                const eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
+                if (!RemoveFieldbusRequest(wRequestId, false))
+                {
+                    continue;
+                }
+                wpContainer->SetContainerRequestType(wType);
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mRequestCache.RemoveSingleRequest(wRequestId);
+                mServiceList.SetServiceContainer(aGroupId, wpContainer);
+            }
+            LoggingModule::LoggerManager::LogDebugMessage(
+                gcModule, wOrigin, "Remove group request of GID: " + ToText(aGroupId) + " and FBID: " + ToText(wRequestId));
+        }
+    }
+
+    bool VormModbusRtu::DissolveGroup(std::uint16_t aGroupId, bool aLogWithdrawal)
+    {
+        const auto& wGroupRequests = mRequestCache.GetGroupRequests();
+        auto wGroupIt = wGroupRequests.find(aGroupId);
+        if (wGroupIt == wGroupRequests.end())
+        {
+            return true;
+        }
+        const std::uint16_t wGroupRequestId = wGroupIt->second;
+        // Refused: the group stays folded with its record and members; the next removal tries again.
+        if (!RemoveFieldbusRequest(wGroupRequestId, true))
+        {
+            return false;
+        }
+        PelServices::ContainerListType wMembers;
+        {
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            std::uint16_t wDropped = 0;
+            mRequestCache.GetAndRemoveGroupRequest(aGroupId, wDropped);
+            mServiceList.GetServicesContainerList(aGroupId, wMembers);
+        }
+        if (aLogWithdrawal)
+        {
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddSingleOrGroupedRequest"),
+                                                          "Remove group request of GID: " + ToText(aGroupId) +
+                                                              " and FBID: " + ToText(wGroupRequestId));
+        }
+        const std::string wOrigin = Origin(this, "RemoveSingleOrGroupedRequest");
+        for (ModbusContainer* wpMember : wMembers)
+        {
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                UnlinkMember(wpMember);
+                mServiceList.IncServiceNumber(aGroupId);
+            }
+            if (AddFieldbusRequest(wpMember))
+            {
+                const std::uint64_t wRequestId = wpMember->GetFieldbusRequestId();
+                LoggingModule::LoggerManager::LogDebugMessage(
+                    gcModule, wOrigin, mProductType + " single request added (" + ToText(wRequestId) + ")");
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mRequestCache.AddSingleRequest(aGroupId, static_cast<std::uint16_t>(wRequestId));
+            }
+            else
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mServiceList.DecServiceNumber(aGroupId);
+            }
+        }
+        return true;
+    }
+
+    void VormModbusRtu::UnlinkMember(ModbusContainer* apMember)
+    {
+        // RemoveService unlinks the first member carrying the channel and identifier, which may be an
+        // equal one of an earlier group: such members are put back into their groups.
+        CoreModule::RawData& wrData = apMember->GetTheContainerRawData();
+        const std::uint16_t wChannel = wrData.GetChannel();
+        const std::uint16_t wId = wrData.GetIdentifier();
+        std::vector<std::pair<std::uint16_t, ModbusContainer*>> wPutBack;
+        for (;;)
+        {
+            ModbusContainer* wpFirst = nullptr;
+            for (const auto& wGroup : mServiceList.GetMembers())
+            {
+                for (ModbusContainer* wpCandidate : wGroup.second)
+                {
+                    CoreModule::RawData& wrCandidate = wpCandidate->GetTheContainerRawData();
+                    if (wrCandidate.GetChannel() == wChannel && wrCandidate.GetIdentifier() == wId)
+                    {
+                        wpFirst = wpCandidate;
+                        break;
+                    }
+                }
+                if (wpFirst != nullptr)
+                {
+                    break;
+                }
+            }
+            std::uint16_t wGroupId = 0;
+            if (wpFirst == nullptr || !mServiceList.RemoveService(wChannel, wId, wGroupId) || wpFirst == apMember)
+            {
+                break;
+            }
+            wPutBack.emplace_back(wGroupId, wpFirst);
+        }
+        for (auto wIt = wPutBack.rbegin(); wIt != wPutBack.rend(); ++wIt)
+        {
+            mServiceList.SetServiceContainer(wIt->first, wIt->second);
+            mServiceList.IncServiceNumber(wIt->first);
+        }
     }
 
     bool VormModbusRtu::RemoveSingleOrGroupedRequest(int aChannelId, std::uint16_t aServiceId)
@@ -551,30 +772,126 @@ namespace ExtensionModule
         const std::string wOrigin = Origin(this, "RemoveSingleOrGroupedRequest");
         const std::string wRequestText = mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ")";
         std::uint16_t wRequestId = 0;
+        std::uint16_t wGroupId = 0;
+        bool wInGroup = false;
         if (GetContainerId(aChannelId, aServiceId, wRequestId))
         {
+            wInGroup = mRequestCache.GetGroupIdFromSingleRequestFBID(wRequestId, wGroupId);
+            // Refused: the driver still serves it, so nothing is forgotten and it can be removed later.
             if (!RemoveFieldbusRequest(wRequestId, true))
             {
                 return false;
             }
+            if (wInGroup)
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                mServiceList.DecServiceNumber(wGroupId);
+                mRequestCache.RemoveSingleRequest(wRequestId);
+            }
             LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin, wRequestText + " request removed.");
-            return true;
         }
-        LoggingModule::LoggerManager::LogWarnMessage(gcModule, wOrigin, wRequestText + " request not found to remove it ");
-        return false;
+        else
+        {
+            ModbusContainer* wpMember = nullptr;
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                const std::uint16_t wChannel = static_cast<std::uint16_t>(aChannelId);
+                for (const auto& wGroup : mServiceList.GetMembers())
+                {
+                    for (ModbusContainer* wpCandidate : wGroup.second)
+                    {
+                        CoreModule::RawData& wrData = wpCandidate->GetTheContainerRawData();
+                        if (wpMember == nullptr && wrData.GetChannel() == wChannel && wrData.GetIdentifier() == aServiceId)
+                        {
+                            wpMember = wpCandidate;
+                        }
+                    }
+                }
+                if (wpMember != nullptr)
+                {
+                    mServiceList.RemoveService(wChannel, aServiceId, wGroupId);
+                }
+            }
+            if (wpMember == nullptr)
+            {
+                LoggingModule::LoggerManager::LogWarnMessage(gcModule, wOrigin,
+                                                             wRequestText + " request not found to remove it ");
+                return false;
+            }
+            // Unlinked under the answer mutex: no group answer can reach it any more.
+            delete wpMember;
+            wInGroup = true;
+        }
+        if (wInGroup && mRequestCache.IsGroupRequestExist(wGroupId) && mServiceList.GetServicesNumber(wGroupId) <= 3)
+        {
+            DissolveGroup(wGroupId, false);
+        }
+        return true;
     }
 
-    void VormModbusRtu::ProcessGroupedResponse(IContainer*) {}
+    void VormModbusRtu::ProcessGroupedResponse(IContainer* apContainer)
+    {
+        auto* wpGroup = dynamic_cast<ModbusContainer*>(apContainer);
+        if (wpGroup == nullptr)
+        {
+            return;
+        }
+        std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+        std::uint16_t wGroupId = 0;
+        if (!mRequestCache.GetGroupIdFromRequestFBID(static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()), wGroupId))
+        {
+            return;
+        }
+        const eFieldbusErrorType wError = wpGroup->GetRequestError();
+        PelServices::ContainerListType wMembers;
+        if (!mServiceList.GetServicesContainerList(wGroupId, wMembers))
+        {
+            return;
+        }
+        for (ModbusContainer* wpMember : wMembers)
+        {
+            wpMember->SetRequestError(wError);
+            if (wError == eFieldbusErrorType::NO_ERROR)
+            {
+                CoreModule::RawData::UndecodedRawDataType wSlice;
+                GetIndividualDataFromGroupedRequest(wpGroup, wpMember, wSlice);
+                wpMember->SetResults(wSlice);
+            }
+            wpMember->ResultCallback();
+        }
+    }
 
-    void VormModbusRtu::GetIndividualDataFromGroupedRequest(ModbusContainer*, ModbusContainer*, CoreModule::RawData::UndecodedRawDataType&) {}
-
-    void VormModbusRtu::FoldSingleRequests(std::uint16_t) {}
-
-    bool VormModbusRtu::DissolveGroup(std::uint16_t, std::uint16_t&) { return false; }
-
-    bool VormModbusRtu::RemoveGroupedSingleRequest(std::uint16_t, std::uint16_t) { return false; }
-
-    void VormModbusRtu::UnlinkMember(ModbusContainer*) {}
+    void VormModbusRtu::GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer,
+                                                            ModbusContainer* apSingleContainer,
+                                                            CoreModule::RawData::UndecodedRawDataType& arData)
+    {
+        if (apGroupedContainer == nullptr || apSingleContainer == nullptr)
+        {
+            return;
+        }
+        std::uint16_t wGroupAddress = 0;
+        std::uint16_t wGroupLength = 0;
+        std::uint16_t wAddress = 0;
+        std::uint16_t wLength = 0;
+        if (!ParameterAsUint16(*apGroupedContainer, MODBUS_REQ_PARAM_DATA_ADDRESS, wGroupAddress) ||
+            !ParameterAsUint16(*apGroupedContainer, MODBUS_REQ_PARAM_DATA_LENGTH, wGroupLength) ||
+            !ParameterAsUint16(*apSingleContainer, MODBUS_REQ_PARAM_DATA_ADDRESS, wAddress) ||
+            !ParameterAsUint16(*apSingleContainer, MODBUS_REQ_PARAM_DATA_LENGTH, wLength))
+        {
+            return;
+        }
+        const CoreModule::RawData::UndecodedRawDataType wBlock = apGroupedContainer->GetTheContainerRawData().GetRawBytes();
+        const std::int32_t wOffset = static_cast<std::int32_t>(wAddress) - static_cast<std::int32_t>(wGroupAddress);
+        const bool wInside = wOffset >= 0 && static_cast<std::int32_t>(wAddress) + wLength <=
+                                                 static_cast<std::int32_t>(wGroupAddress) + wGroupLength;
+        if (!wInside || wBlock.size() != 2U * static_cast<std::size_t>(wGroupLength))
+        {
+            return;
+        }
+        const std::size_t wBegin = 2U * static_cast<std::size_t>(wOffset);
+        arData.insert(arData.end(), wBlock.begin() + static_cast<std::ptrdiff_t>(wBegin),
+                      wBlock.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
+    }
 
     void VormModbusRtu::ProcessResponse(IContainer* apContainer, const CoreModule::eSystemDataType aType)
     {
@@ -656,7 +973,8 @@ namespace ExtensionModule
                     {
                         wConverted = true;
                         const bool wNotAvailableValue = wDecoded == wNotAvailable ||
-                                                        (std::isinf(wNotAvailable) && std::isinf(wDecoded)) || std::isnan(wDecoded);
+                                                        (std::isinf(wNotAvailable) && std::isinf(wDecoded)) ||
+                                                        std::isnan(wDecoded);
                         if (wNotAvailableValue)
                         {
                             wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
@@ -675,8 +993,8 @@ namespace ExtensionModule
             {
                 LoggingModule::LoggerManager::LogWarnMessage(gcModule, Origin(this, "ProcessResponse"),
                                                              mProductType + " data not updated due to bad conversion (" +
-                                                                 ToText(wrData.GetChannel()) + ", " + ToText(wrData.GetIdentifier()) +
-                                                                 ")");
+                                                                 ToText(wrData.GetChannel()) + ", " +
+                                                                 ToText(wrData.GetIdentifier()) + ")");
             }
         }
 
@@ -693,8 +1011,8 @@ namespace ExtensionModule
         }
     }
 
-    bool VormModbusRtu::ConvertRawData(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aExpectedWordCount,
-                                       std::uint64_t& aValue)
+    bool VormModbusRtu::ConvertRawData(const CoreModule::RawData::UndecodedRawDataType& arRawData,
+                                       std::uint16_t aExpectedWordCount, std::uint64_t& aValue)
     {
         const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aExpectedWordCount);
         if (arRawData.size() != wExpectedBytes)
@@ -796,7 +1114,8 @@ namespace ExtensionModule
                       ToText(static_cast<unsigned>(arRawData[2]));
             return true;
         }
-        LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Unknown format ID ." + ToText(static_cast<int>(aFormat)));
+        LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
+                                                      "Unknown format ID ." + ToText(static_cast<int>(aFormat)));
         return false;
     }
 

@@ -85,8 +85,7 @@ namespace ExtensionModule
         ModbusContainer::ResultProcessingCallback MakeResultCallback(CoreModule::eSystemDataType aType);
         ModbusContainer::ResultProcessingCallback MakeGroupResultCallback();
         void FoldSingleRequests(std::uint16_t aGroupId);
-        bool DissolveGroup(std::uint16_t aGroupId, std::uint16_t& arGroupRequestId);
-        bool RemoveGroupedSingleRequest(std::uint16_t aRequestId, std::uint16_t aGroupId);
+        bool DissolveGroup(std::uint16_t aGroupId, bool aLogWithdrawal);
         void UnlinkMember(ModbusContainer* apMember);
 
         ConfigurationModule::DictionnaryType mFieldbusSettings;

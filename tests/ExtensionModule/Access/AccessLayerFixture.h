@@ -32,8 +32,8 @@ namespace AccessTest
         CoreModule::RawData mData;
     };
 
-    inline sServiceConfigType Service(std::uint16_t aAddress, std::uint16_t aLength, ConfigurationModule::eValueFormatType aFormat,
-                                      std::int16_t aGroupId = 0)
+    inline sServiceConfigType Service(std::uint16_t aAddress, std::uint16_t aLength,
+                                      ConfigurationModule::eValueFormatType aFormat, std::int16_t aGroupId = 0)
     {
         sServiceConfigType wService;
         wService.mConfigured = true;
@@ -47,8 +47,8 @@ namespace AccessTest
         return wService;
     }
 
-    inline sSettingConfigType Setting(std::uint16_t aAddress, std::uint16_t aLength, ConfigurationModule::eValueFormatType aFormat,
-                                      std::int16_t aGroupId = 0)
+    inline sSettingConfigType Setting(std::uint16_t aAddress, std::uint16_t aLength,
+                                      ConfigurationModule::eValueFormatType aFormat, std::int16_t aGroupId = 0)
     {
         sSettingConfigType wSetting;
         wSetting.mConfigured = true;

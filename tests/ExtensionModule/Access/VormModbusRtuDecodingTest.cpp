@@ -66,7 +66,8 @@ namespace AccessTest
         wCases.push_back(With(Case("U32LeastSignificantFirst", VALUE_FORMAT_U32, 2, {0x00, 0x01, 0x00, 0x02}, VALID, 131073.0),
                               [](sDecodeCase& arCase) { arCase.mLittleEndian = true; }));
         wCases.push_back(Case("S32", VALUE_FORMAT_S32, 2, {0xFF, 0xFF, 0xFF, 0xFE}, VALID, -2.0));
-        wCases.push_back(Case("U64", VALUE_FORMAT_U64, 4, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, VALID, 18446744073709551615.0));
+        wCases.push_back(
+            Case("U64", VALUE_FORMAT_U64, 4, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, VALID, 18446744073709551615.0));
         wCases.push_back(Case("S64", VALUE_FORMAT_S64, 4, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, VALID, -2.0));
         // Four registers of a device storing the least significant first: 0001 0000 0000 0000 -> 0x0000000000000001.
         wCases.push_back(With(Case("S64LeastSignificantFirst", VALUE_FORMAT_S64, 4, {0x00, 0x01, 0, 0, 0, 0, 0, 0}, VALID, 1.0),
@@ -78,30 +79,35 @@ namespace AccessTest
         wCases.push_back(Case("U8", VALUE_FORMAT_U8, 1, {0x12, 0x80}, VALID, 128.0));
         wCases.push_back(Case("S8", VALUE_FORMAT_S8, 1, {0x12, 0x80}, VALID, -128.0));
         // Not available: the value itself, without the resolution.
-        wCases.push_back(With(Case("NotAvailable65535", VALUE_FORMAT_U16, 1, {0xFF, 0xFF}, NOT_AVAILABLE, 65535.0), [](sDecodeCase& arCase) {
-            arCase.mResolution = 0.1;
-            arCase.mHasNotAvailable = true;
-            arCase.mNotAvailable = 65535.0;
-        }));
-        wCases.push_back(With(Case("NotAvailableMinusOne", VALUE_FORMAT_S16, 1, {0xFF, 0xFF}, NOT_AVAILABLE, -1.0), [](sDecodeCase& arCase) {
-            arCase.mHasNotAvailable = true;
-            arCase.mNotAvailable = -1.0;
-        }));
-        wCases.push_back(With(Case("NotAvailableOtherValue", VALUE_FORMAT_S16, 1, {0xFF, 0xFE}, VALID, -2.0), [](sDecodeCase& arCase) {
-            arCase.mHasNotAvailable = true;
-            arCase.mNotAvailable = -1.0;
-        }));
+        wCases.push_back(
+            With(Case("NotAvailable65535", VALUE_FORMAT_U16, 1, {0xFF, 0xFF}, NOT_AVAILABLE, 65535.0), [](sDecodeCase& arCase) {
+                arCase.mResolution = 0.1;
+                arCase.mHasNotAvailable = true;
+                arCase.mNotAvailable = 65535.0;
+            }));
+        wCases.push_back(
+            With(Case("NotAvailableMinusOne", VALUE_FORMAT_S16, 1, {0xFF, 0xFF}, NOT_AVAILABLE, -1.0), [](sDecodeCase& arCase) {
+                arCase.mHasNotAvailable = true;
+                arCase.mNotAvailable = -1.0;
+            }));
+        wCases.push_back(
+            With(Case("NotAvailableOtherValue", VALUE_FORMAT_S16, 1, {0xFF, 0xFE}, VALID, -2.0), [](sDecodeCase& arCase) {
+                arCase.mHasNotAvailable = true;
+                arCase.mNotAvailable = -1.0;
+            }));
         // 0xFF800000 is minus infinity; any infinity matches an infinite not-available value.
-        wCases.push_back(With(Case("NotAvailableInfinities", VALUE_FORMAT_IEE754_32, 2, {0xFF, 0x80, 0x00, 0x00}, NOT_AVAILABLE, -gcInf),
-                              [](sDecodeCase& arCase) {
-                                  arCase.mHasNotAvailable = true;
-                                  arCase.mNotAvailable = gcInf;
-                              }));
+        wCases.push_back(
+            With(Case("NotAvailableInfinities", VALUE_FORMAT_IEE754_32, 2, {0xFF, 0x80, 0x00, 0x00}, NOT_AVAILABLE, -gcInf),
+                 [](sDecodeCase& arCase) {
+                     arCase.mHasNotAvailable = true;
+                     arCase.mNotAvailable = gcInf;
+                 }));
         wCases.push_back(Case("InfinityWithoutNotAvailable", VALUE_FORMAT_IEE754_32, 2, {0x7F, 0x80, 0x00, 0x00}, VALID, gcInf));
-        wCases.push_back(With(Case("NotAvailableNaNConfigured", VALUE_FORMAT_U16, 1, {0x00, 0x05}, VALID, 5.0), [](sDecodeCase& arCase) {
-            arCase.mHasNotAvailable = true;
-            arCase.mNotAvailable = gcNaN;
-        }));
+        wCases.push_back(
+            With(Case("NotAvailableNaNConfigured", VALUE_FORMAT_U16, 1, {0x00, 0x05}, VALID, 5.0), [](sDecodeCase& arCase) {
+                arCase.mHasNotAvailable = true;
+                arCase.mNotAvailable = gcNaN;
+            }));
         // 0xFF80 AND 0x00FF = 0x0080: the sign is taken after masking.
         wCases.push_back(With(Case("MaskBeforeSign", VALUE_FORMAT_S16, 1, {0xFF, 0x80}, VALID, 128.0),
                               [](sDecodeCase& arCase) { arCase.mMask = 0x00FF; }));
@@ -116,21 +122,25 @@ namespace AccessTest
         wCases.push_back(With(Case("BinaryBitClear", VALUE_FORMAT_BINARY, 1, {0x00, 0x03}, VALID, 0.0),
                               [](sDecodeCase& arCase) { arCase.mRank = 3; }));
         wCases.push_back(Case("BinaryWithoutRank", VALUE_FORMAT_BINARY, 1, {0x00, 0x04}, NOT_AVAILABLE, 0.0));
-        wCases.push_back(With(Case("BinaryNotAvailable", VALUE_FORMAT_BINARY, 1, {0x00, 0x04}, NOT_AVAILABLE, 0.0), [](sDecodeCase& arCase) {
-            arCase.mRank = 3;
-            arCase.mHasNotAvailable = true;
-            arCase.mNotAvailable = 4.0;
-        }));
+        wCases.push_back(
+            With(Case("BinaryNotAvailable", VALUE_FORMAT_BINARY, 1, {0x00, 0x04}, NOT_AVAILABLE, 0.0), [](sDecodeCase& arCase) {
+                arCase.mRank = 3;
+                arCase.mHasNotAvailable = true;
+                arCase.mNotAvailable = 4.0;
+            }));
         wCases.push_back(With(Case("BinaryRankBeyond64", VALUE_FORMAT_BINARY, 1, {0xFF, 0xFF}, VALID, 0.0),
                               [](sDecodeCase& arCase) { arCase.mRank = 65; }));
         wCases.push_back(Case("ZeroRegisters", VALUE_FORMAT_U16, 0, {}, VALID, 0.0));
-        wCases.push_back(Case("WrongByteCount", VALUE_FORMAT_U32, 2, {0x00, 0x01, 0x02}, ERROR, 0.0,
-                              {"E|ConvertRawData|Format ID and data size are not consistent. Expected (byte) : 4Real : 3", gcBadConversion}));
-        wCases.push_back(Case("NoAccessMeansOneRegister", VALUE_FORMAT_U16, gcNoAccess, {0x00, 0x01, 0x00, 0x02}, ERROR, 0.0,
-                              {"E|ConvertRawData|Format ID and data size are not consistent. Expected (byte) : 2Real : 4", gcBadConversion}));
+        wCases.push_back(
+            Case("WrongByteCount", VALUE_FORMAT_U32, 2, {0x00, 0x01, 0x02}, ERROR, 0.0,
+                 {"E|ConvertRawData|Format ID and data size are not consistent. Expected (byte) : 4Real : 3", gcBadConversion}));
+        wCases.push_back(
+            Case("NoAccessMeansOneRegister", VALUE_FORMAT_U16, gcNoAccess, {0x00, 0x01, 0x00, 0x02}, ERROR, 0.0,
+                 {"E|ConvertRawData|Format ID and data size are not consistent. Expected (byte) : 2Real : 4", gcBadConversion}));
         wCases.push_back(Case("NoAccessOneRegister", VALUE_FORMAT_U16, gcNoAccess, {0x00, 0x07}, VALID, 7.0));
-        wCases.push_back(Case("BinaryWrongByteCount", VALUE_FORMAT_BINARY, 1, {}, ERROR, 0.0,
-                              {"E|ConvertRawData|Format ID and data size are not consistent. Expected (byte) : 2Real : 0", gcBadConversion}));
+        wCases.push_back(
+            Case("BinaryWrongByteCount", VALUE_FORMAT_BINARY, 1, {}, ERROR, 0.0,
+                 {"E|ConvertRawData|Format ID and data size are not consistent. Expected (byte) : 2Real : 0", gcBadConversion}));
         wCases.push_back(Case("UnknownFormat", VALUE_FORMAT_UNKNOWN, 1, {0x00, 0x01}, ERROR, 0.0,
                               {"E|SetRawValueFromItsFormat|Unhandled format ID .0", gcBadConversion}));
 
@@ -147,16 +157,18 @@ namespace AccessTest
                               {"E|SetRawValueFromItsFormat|Version needs 3 bytes. Real : 2", gcBadConversion}));
         wCases.push_back(
             Case("TextWrongByteCount", VALUE_FORMAT_STRING, 2, {0x41}, ERROR, 0.0,
-                 {"E|SetRawValueFromItsFormat|Format ID and data size are not consistent. Expected (byte) : 4Real : 1", gcBadConversion}));
+                 {"E|SetRawValueFromItsFormat|Format ID and data size are not consistent. Expected (byte) : 4Real : 1",
+                  gcBadConversion}));
 
         wCases.push_back(With(Case("Timeout", VALUE_FORMAT_U16, 1, {}, TIMEOUT, 0.0),
                               [](sDecodeCase& arCase) { arCase.mError = ErrorType::TIMEOUT_ERROR; }));
         wCases.push_back(With(Case("OtherError", VALUE_FORMAT_U16, 1, {}, ERROR, 0.0),
                               [](sDecodeCase& arCase) { arCase.mError = ErrorType::FRAME_ERROR; }));
-        wCases.push_back(With(Case("SettingScaled", VALUE_FORMAT_S16, 1, {0xFF, 0x9C}, VALID, -100 * 0.5), [](sDecodeCase& arCase) {
-            arCase.mSetting = true;
-            arCase.mResolution = 0.5;
-        }));
+        wCases.push_back(
+            With(Case("SettingScaled", VALUE_FORMAT_S16, 1, {0xFF, 0x9C}, VALID, -100 * 0.5), [](sDecodeCase& arCase) {
+                arCase.mSetting = true;
+                arCase.mResolution = 0.5;
+            }));
         wCases.push_back(With(Case("SettingTimeout", VALUE_FORMAT_S16, 1, {}, TIMEOUT, 0.0), [](sDecodeCase& arCase) {
             arCase.mSetting = true;
             arCase.mError = ErrorType::TIMEOUT_ERROR;

@@ -59,7 +59,8 @@ namespace AccessTest
                           sInitializeCase{"Expired", nullptr, {{"address", "1"}}, false, "Bad drive provided"},
                           sInitializeCase{"OtherDriver", "LOCALIO", {{"address", "1"}}, false, "Bad drive provided"},
                           sInitializeCase{"NameCase", "ModbusRtu", {{"address", "1"}}, false, "Bad drive provided"},
-                          sInitializeCase{"NoAddress", "MODBUSRTU", {{"Address", "1"}}, false, "Could not find setting 'address"}),
+                          sInitializeCase{
+                              "NoAddress", "MODBUSRTU", {{"Address", "1"}}, false, "Could not find setting 'address"}),
         [](const ::testing::TestParamInfo<sInitializeCase>& arInfo) { return std::string(arInfo.param.mName); });
 
     TEST_F(AccessLayerTest, RefusedInitializeKeepsTheDriverAndSettingsAcceptedBefore)
@@ -96,8 +97,8 @@ namespace AccessTest
         Params mParameters;
     };
 
-    sServiceConfigType ServiceRecord(bool aAccess, std::int16_t aGroup, std::int64_t aMask, std::int64_t aRank, bool aHasNa, double aNa,
-                                     bool aLittle)
+    sServiceConfigType ServiceRecord(bool aAccess, std::int16_t aGroup, std::int64_t aMask, std::int64_t aRank, bool aHasNa,
+                                     double aNa, bool aLittle)
     {
         sServiceConfigType wRecord = Service(300, 2, ConfigurationModule::VALUE_FORMAT_U32);
         wRecord.mAccessConfigured = aAccess;
@@ -139,38 +140,38 @@ namespace AccessTest
         EXPECT_EQ("D|7|" + gcOrigin + "AddRequest|Dunlin (4, 321) request added.", LogLines().back());
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Configurations, ServiceBuildTest,
-        ::testing::Values(
-            sServiceBuildCase{"Plain",
-                              ServiceRecord(true, 0, 0, 0, false, 0.0, false),
-                              {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "17"},
-                               {MODBUS_REQ_PARAM_DATA_LENGTH, "2"},
-                               {MODBUS_REQ_PARAM_DATA_ADDRESS, "300"},
-                               {MODBUS_REQ_PARAM_DATA_PRIORITY, "5"},
-                               {MODBUS_REQ_PARAM_DATA_FORMAT, "4"},
-                               {MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "0"}}},
-            sServiceBuildCase{"NoAccessNegativeGroupMinusOne",
-                              ServiceRecord(false, -2, -1, -4, true, -1.0, true),
-                              {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "17"},
-                               {MODBUS_REQ_PARAM_DATA_PRIORITY, "5"},
-                               {MODBUS_REQ_PARAM_DATA_FORMAT, "4"},
-                               {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "-1.000000"},
-                               {MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "1"}}},
-            // Grouping is off: the group identifier simply travels with the request.
-            sServiceBuildCase{"GroupMaskRank65535",
-                              ServiceRecord(true, 12, 4294901760LL, 3, true, 65535.0, false),
-                              {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "17"},
-                               {MODBUS_REQ_PARAM_DATA_LENGTH, "2"},
-                               {MODBUS_REQ_PARAM_DATA_ADDRESS, "300"},
-                               {MODBUS_REQ_PARAM_DATA_PRIORITY, "5"},
-                               {MODBUS_REQ_PARAM_DATA_FORMAT, "4"},
-                               {MODBUS_REQ_PARAM_DATA_GROUP_ID, "12"},
-                               {MODBUS_REQ_PARAM_MASK, "4294901760"},
-                               {MODBUS_REQ_PARAM_RANK, "3"},
-                               {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "65535.000000"},
-                               {MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "0"}}}),
-        [](const ::testing::TestParamInfo<sServiceBuildCase>& arInfo) { return std::string(arInfo.param.mName); });
+    INSTANTIATE_TEST_SUITE_P(Configurations, ServiceBuildTest,
+                             ::testing::Values(sServiceBuildCase{"Plain",
+                                                                 ServiceRecord(true, 0, 0, 0, false, 0.0, false),
+                                                                 {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "17"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LENGTH, "2"},
+                                                                  {MODBUS_REQ_PARAM_DATA_ADDRESS, "300"},
+                                                                  {MODBUS_REQ_PARAM_DATA_PRIORITY, "5"},
+                                                                  {MODBUS_REQ_PARAM_DATA_FORMAT, "4"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "0"}}},
+                                               sServiceBuildCase{"NoAccessNegativeGroupMinusOne",
+                                                                 ServiceRecord(false, -2, -1, -4, true, -1.0, true),
+                                                                 {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "17"},
+                                                                  {MODBUS_REQ_PARAM_DATA_PRIORITY, "5"},
+                                                                  {MODBUS_REQ_PARAM_DATA_FORMAT, "4"},
+                                                                  {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "-1.000000"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "1"}}},
+                                               // Grouping is off: the group identifier simply travels with the request.
+                                               sServiceBuildCase{"GroupMaskRank65535",
+                                                                 ServiceRecord(true, 12, 4294901760LL, 3, true, 65535.0, false),
+                                                                 {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "17"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LENGTH, "2"},
+                                                                  {MODBUS_REQ_PARAM_DATA_ADDRESS, "300"},
+                                                                  {MODBUS_REQ_PARAM_DATA_PRIORITY, "5"},
+                                                                  {MODBUS_REQ_PARAM_DATA_FORMAT, "4"},
+                                                                  {MODBUS_REQ_PARAM_DATA_GROUP_ID, "12"},
+                                                                  {MODBUS_REQ_PARAM_MASK, "4294901760"},
+                                                                  {MODBUS_REQ_PARAM_RANK, "3"},
+                                                                  {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "65535.000000"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "0"}}}),
+                             [](const ::testing::TestParamInfo<sServiceBuildCase>& arInfo) {
+                                 return std::string(arInfo.param.mName);
+                             });
 
     struct sSettingBuildCase
     {
@@ -213,35 +214,36 @@ namespace AccessTest
         EXPECT_EQ("D|7|" + gcOrigin + "AddRequest|Dunlin (6, 77) request added.", LogLines().back());
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Configurations, SettingBuildTest,
-        ::testing::Values(sSettingBuildCase{"Plain",
-                                            SettingRecord(0, 0, 0, false, 0.0),
-                                            {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "2"},
-                                             {MODBUS_REQ_PARAM_DATA_ADDRESS, "40"},
-                                             {MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600"},
-                                             {MODBUS_REQ_PARAM_DATA_LENGTH, "1"},
-                                             {MODBUS_REQ_PARAM_DATA_FORMAT, "3"}}},
-                          sSettingBuildCase{"Negative",
-                                            SettingRecord(-1, -5, -5, true, -1.0),
-                                            {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "2"},
-                                             {MODBUS_REQ_PARAM_DATA_ADDRESS, "40"},
-                                             {MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600"},
-                                             {MODBUS_REQ_PARAM_DATA_LENGTH, "1"},
-                                             {MODBUS_REQ_PARAM_DATA_FORMAT, "3"},
-                                             {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "-1.000000"}}},
-                          sSettingBuildCase{"GroupMaskRank",
-                                            SettingRecord(4, 255, 1, true, 65535.0),
-                                            {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "2"},
-                                             {MODBUS_REQ_PARAM_DATA_ADDRESS, "40"},
-                                             {MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600"},
-                                             {MODBUS_REQ_PARAM_DATA_LENGTH, "1"},
-                                             {MODBUS_REQ_PARAM_DATA_GROUP_ID, "4"},
-                                             {MODBUS_REQ_PARAM_DATA_FORMAT, "3"},
-                                             {MODBUS_REQ_PARAM_MASK, "255"},
-                                             {MODBUS_REQ_PARAM_RANK, "1"},
-                                             {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "65535.000000"}}}),
-        [](const ::testing::TestParamInfo<sSettingBuildCase>& arInfo) { return std::string(arInfo.param.mName); });
+    INSTANTIATE_TEST_SUITE_P(Configurations, SettingBuildTest,
+                             ::testing::Values(sSettingBuildCase{"Plain",
+                                                                 SettingRecord(0, 0, 0, false, 0.0),
+                                                                 {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "2"},
+                                                                  {MODBUS_REQ_PARAM_DATA_ADDRESS, "40"},
+                                                                  {MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LENGTH, "1"},
+                                                                  {MODBUS_REQ_PARAM_DATA_FORMAT, "3"}}},
+                                               sSettingBuildCase{"Negative",
+                                                                 SettingRecord(-1, -5, -5, true, -1.0),
+                                                                 {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "2"},
+                                                                  {MODBUS_REQ_PARAM_DATA_ADDRESS, "40"},
+                                                                  {MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LENGTH, "1"},
+                                                                  {MODBUS_REQ_PARAM_DATA_FORMAT, "3"},
+                                                                  {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "-1.000000"}}},
+                                               sSettingBuildCase{"GroupMaskRank",
+                                                                 SettingRecord(4, 255, 1, true, 65535.0),
+                                                                 {{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "2"},
+                                                                  {MODBUS_REQ_PARAM_DATA_ADDRESS, "40"},
+                                                                  {MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600"},
+                                                                  {MODBUS_REQ_PARAM_DATA_LENGTH, "1"},
+                                                                  {MODBUS_REQ_PARAM_DATA_GROUP_ID, "4"},
+                                                                  {MODBUS_REQ_PARAM_DATA_FORMAT, "3"},
+                                                                  {MODBUS_REQ_PARAM_MASK, "255"},
+                                                                  {MODBUS_REQ_PARAM_RANK, "1"},
+                                                                  {MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, "65535.000000"}}}),
+                             [](const ::testing::TestParamInfo<sSettingBuildCase>& arInfo) {
+                                 return std::string(arInfo.param.mName);
+                             });
 
     TEST_F(AccessLayerTest, ServiceRequestTypeIsTakenByNumber)
     {
@@ -426,7 +428,8 @@ namespace AccessTest
         EXPECT_FALSE(mpAccess->Update({{"slave", "4"}}));
         EXPECT_EQ(wCalls, mpDriver->CallCount());
         EXPECT_EQ("1", Inspector::Settings(*mpAccess).at("address"));
-        EXPECT_EQ(std::vector<std::string>({"I|7|" + gcOrigin + "Update", "E|7|" + gcOrigin + "Update|Could not find setting 'address"}),
+        EXPECT_EQ(std::vector<std::string>(
+                      {"I|7|" + gcOrigin + "Update", "E|7|" + gcOrigin + "Update|Could not find setting 'address"}),
                   LogLines());
     }
 
