@@ -70,7 +70,7 @@ namespace Host
     std::string FormatValue(const sValue& arValue)
     {
         std::ostringstream wLine;
-        wLine << "value cycle=" << arValue.mCycle << " product=" << arValue.mProduct << (arValue.mIsSetting ? " setting" : " service")
+        wLine << "value " << (arValue.mIsReading ? "reading=" : "cycle=") << arValue.mCycle << " product=" << arValue.mProduct << (arValue.mIsSetting ? " setting" : " service")
               << " channel=" << arValue.mChannel << " id=" << arValue.mId;
         if (!arValue.mName.empty())
         {
@@ -376,8 +376,18 @@ namespace Host
 
     void Session::DestroyProduct()
     {
-        // The manager's copy and ours: the product goes with the last of them, withdrawing its requests.
-        // The driver stays: the session holds its own pointer to it.
+        // As the backend does before it deletes a product: withdraw its requests first. A product
+        // destroyed with reads still live takes their answers on the polling thread while its
+        // destructor has already begun: a race on the object being destroyed.
+        if (mpProduct)
+        {
+            for (const auto& wEntry : mConfig.mValues)
+            {
+                mpProduct->RemoveFieldbusRequest(wEntry.mChannel, wEntry.mId);
+            }
+        }
+        // The manager's copy and ours: the product goes with the last of them. The driver stays:
+        // the session holds its own pointer to it.
         mpManager->Clear();
         mpProduct.reset();
     }
@@ -456,8 +466,9 @@ namespace Host
         {
             return; // reported from the setting's system data at the end of the cycle
         }
+        (void)arProduct; // no virtual call here: the product may be in its destructor on another thread
         sValue wValue;
-        wValue.mProduct = arProduct.GetProductType();
+        wValue.mProduct = mProductName;
         wValue.mChannel = arData.GetChannel();
         wValue.mId = arData.GetIdentifier();
         wValue.mStatus = arData.GetStatus();
@@ -480,6 +491,7 @@ namespace Host
         {
             std::lock_guard<std::mutex> wLock(mMutex);
             wValue.mCycle = mCurrentCycle;
+            wValue.mIsReading = mConfig.IsLocalIo();
             ++mValues;
             ++mValuesThisCycle;
             wSink = mSink;

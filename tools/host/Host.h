@@ -37,6 +37,7 @@ namespace Host
     struct sValue
     {
         std::uint64_t mCycle = 0; // Modbus: polling cycle from 1; local I/O: reading number from 1
+        bool mIsReading = false;  // mCycle counts readings
         std::string mProduct;
         bool mIsSetting = false;
         std::uint16_t mChannel = 0;
@@ -167,6 +168,7 @@ namespace Host
     // Return value: the exit code.
     int Main(int aArgc, const char* const* apArgv, std::istream& arIn, std::ostream& arOut, std::ostream& arErr);
 
-    // The line printed for one value: "value cycle=1 product=BRISTOW service channel=0 id=1001 ...".
+    // The line printed for one value: "value cycle=1 product=BRISTOW service channel=0 id=1 ...";
+    // "reading=" instead of "cycle=" for local inputs.
     std::string FormatValue(const sValue& arValue);
 }

@@ -1,0 +1,160 @@
+// Bad configurations, a missing plug-in, an unopenable port and a refused product: one line on
+// standard error and the documented exit code.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "HostRun.h"
+
+namespace
+{
+    using TestHost::RunHost;
+
+    struct sBadCase
+    {
+        const char* mName;
+        const char* mConfig;  // the whole configuration file
+        int mExitCode;
+        const char* mMessage; // standard error after "ovel-host: error: "
+    };
+
+    // A valid Modbus configuration but for the part each case changes ($MAP: a register map file).
+#define OVEL_PRODUCT R"("product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100 } ] })"
+#define OVEL_LINE R"("line": { "simulator": "$MAP", "response_timeout_ms": 20, "cycle_ms": 10 })"
+
+    const sBadCase gscCases[] = {
+        {"NotJson", R"({ "plugin": )", 2, "bad configuration $CFG: not valid JSON: "},
+        {"NoPlugin", "{ " OVEL_PRODUCT ", " OVEL_LINE " }", 2, "bad configuration $CFG: 'plugin': missing"},
+        {"UnknownTopKey", R"({ "plugin": "bristow-plugin", "prodcut": {} })", 2, "bad configuration $CFG: 'prodcut': unknown key"},
+        {"NoAddress", R"({ "plugin": "bristow-plugin", "product": { "communication": {} }, )" OVEL_LINE " }", 2,
+         "bad configuration $CFG: 'product.communication.address': missing"},
+        {"BadFormat",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "U17" } ] }, )" OVEL_LINE " }",
+         2,
+         "bad configuration $CFG: 'product.services[0].format': \"U17\" is not a value format (BINARY, DCHAR, FLOAT32, FLOAT64, S16, S32, S64, S8, "
+         "STRING, U16, U32, U64, U8, VERSION)"},
+        {"StringWithoutLength",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "STRING" } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].length': missing (a STRING value needs its register count)"},
+        {"AddressOutOfRange",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 70000 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].address': 70000 is out of range 0..65535"},
+        {"UnknownGroup",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "group": 7 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].group': 7 names no group of 'product.groups'"},
+        {"SameServiceTwice",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100 }, { "id": 1, "address": 101 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[1].id': 1 is given twice on channel 0"},
+        {"BadBaud", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "$MAP", "baud": "fast" } })", 2,
+         "bad configuration $CFG: 'line.baud': \"fast\" is not an integer"},
+        {"BadParity", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "device": "/dev/ttyUSB0", "parity": "mark" } })", 2,
+         "bad configuration $CFG: 'line.parity': \"mark\" is not a parity (none, even, odd)"},
+        {"DeviceAndSimulator", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "$MAP", "device": "/dev/ttyUSB0" } })", 2,
+         "bad configuration $CFG: 'line': give either 'simulator' (a register map file) or 'device' (a serial device)"},
+        {"MissingRegisterMap", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "no-such-map.json" } })", 2,
+         "bad configuration $CFG: 'line.simulator': register map $DIR/no-such-map.json: cannot be read"},
+        {"BadRun", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT ", " OVEL_LINE R"(, "run": { "cycles": 0 } })", 2,
+         "bad configuration $CFG: 'run.cycles': 0 is out of range 1..1000000000"},
+        {"LocalIoWithoutReadings", R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } } })",
+         2, "bad configuration $CFG: 'readings': missing (a list of readings, or \"stdin\")"},
+        {"BadInput",
+         R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } }, "readings": [ { "input": 9, "value": "1" } ] })",
+         2, "bad configuration $CFG: 'readings[0].input': 9 is out of range 1..8"},
+        {"MissingPlugin", R"({ "plugin": "no-such-plugin", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3, "plug-in $PLUGINS/no-such-plugin.so not found"},
+        {"NotAPlugin", R"({ "plugin": "$MAP", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3, "cannot load plug-in $MAP: "},
+        {"UnopenablePort", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "device": "/dev/ovel-no-such-port" } })", 4,
+         "cannot open serial device /dev/ovel-no-such-port: No such file or directory"},
+        {"ProductRefusesItsInput",
+         R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "5" } }, "readings": [] })",
+         5,
+         "product PULSECOUNTER refused its driver LOCALIO or its communication settings: Failed to initialize communication: Local I/O type setting is "
+         "incompatible with pulse counter."},
+    };
+
+    std::string Replace(std::string aText, const std::string& arFrom, const std::string& arTo)
+    {
+        for (size_t wAt = aText.find(arFrom); wAt != std::string::npos; wAt = aText.find(arFrom, wAt + arTo.size()))
+        {
+            aText.replace(wAt, arFrom.size(), arTo);
+        }
+        return aText;
+    }
+
+    class HostBadConfigurationTest : public ::testing::TestWithParam<sBadCase>
+    {
+    protected:
+        void SetUp() override
+        {
+            mDirectory = ::testing::TempDir();
+            if (!mDirectory.empty() && mDirectory.back() == '/')
+            {
+                mDirectory.pop_back();
+            }
+            mMap = mDirectory + "/host-test-map.json";
+            std::ofstream(mMap) << R"({ "slave": 1, "blocks": [ { "address": 100, "registers": [1] } ] })";
+            mConfig = mDirectory + "/host-test-" + GetParam().mName + ".json";
+            std::ofstream(mConfig) << Replace(GetParam().mConfig, "$MAP", mMap);
+        }
+
+        void TearDown() override
+        {
+            std::remove(mConfig.c_str());
+            std::remove(mMap.c_str());
+        }
+
+        std::string Expand(const std::string& arText) const
+        {
+            return Replace(Replace(Replace(Replace(arText, "$CFG", mConfig), "$MAP", mMap), "$DIR", mDirectory), "$PLUGINS", OVEL_PLUGIN_DIR);
+        }
+
+        std::string mDirectory;
+        std::string mMap;
+        std::string mConfig;
+    };
+
+    TEST_P(HostBadConfigurationTest, OneErrorLineAndItsExitCode)
+    {
+        const auto wRun = RunHost({mConfig});
+        EXPECT_EQ(wRun.mExitCode, GetParam().mExitCode);
+        const std::string wExpected = "ovel-host: error: " + Expand(GetParam().mMessage);
+        EXPECT_EQ(wRun.mErr.rfind(wExpected, 0), 0U) << wRun.mErr << "expected to start with:\n" << wExpected;
+        EXPECT_EQ(std::count(wRun.mErr.begin(), wRun.mErr.end(), '\n'), 1) << wRun.mErr;
+        EXPECT_TRUE(wRun.Values().empty());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, HostBadConfigurationTest, ::testing::ValuesIn(gscCases),
+                             [](const auto& arInfo) { return std::string(arInfo.param.mName); });
+
+    TEST(HostUsageTest, NoConfigurationOrBadOptionIsAUsageError)
+    {
+        const auto wNone = RunHost({});
+        EXPECT_EQ(wNone.mExitCode, 1);
+        EXPECT_THAT(wNone.mErr, ::testing::StartsWith("ovel-host: error: no configuration file given\nusage: ovel-host "));
+        const auto wBad = RunHost({"--cycles", "two", "x.json"});
+        EXPECT_EQ(wBad.mExitCode, 1);
+        EXPECT_THAT(wBad.mErr, ::testing::StartsWith("ovel-host: error: bad argument '--cycles'\n"));
+        const auto wUnreadable = RunHost({"/nonexistent/ovel.json"});
+        EXPECT_EQ(wUnreadable.mExitCode, 2);
+        EXPECT_EQ(wUnreadable.mErr, "ovel-host: error: bad configuration /nonexistent/ovel.json: cannot be read\n");
+    }
+
+    TEST(HostProgramTest, TheProgramExitsWithTheCodeAndPrintsTheLine)
+    {
+        const std::string wErr = ::testing::TempDir() + "ovel-host-stderr.txt";
+        const std::string wCommand = std::string("'") + OVEL_HOST_PROGRAM + "' /nonexistent/ovel.json 2> '" + wErr + "'";
+        const int wStatus = std::system(wCommand.c_str());
+        ASSERT_TRUE(WIFEXITED(wStatus));
+        EXPECT_EQ(WEXITSTATUS(wStatus), 2);
+        std::ifstream wFile(wErr);
+        std::string wLine;
+        std::getline(wFile, wLine);
+        EXPECT_EQ(wLine, "ovel-host: error: bad configuration /nonexistent/ovel.json: cannot be read");
+        std::remove(wErr.c_str());
+    }
+}

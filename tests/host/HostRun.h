@@ -1,0 +1,76 @@
+// Runs the host's command line in this process and splits what it printed.
+#pragma once
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "StandInBackend.h"
+
+namespace TestHost
+{
+    struct sRun
+    {
+        int mExitCode;
+        std::string mOut;
+        std::string mErr;
+
+        // The "value ..." lines, as key=value maps (the kind, service or setting, under "kind").
+        std::vector<std::map<std::string, std::string>> Values() const
+        {
+            std::vector<std::map<std::string, std::string>> wValues;
+            std::istringstream wLines(mOut);
+            std::string wLine;
+            while (std::getline(wLines, wLine))
+            {
+                if (wLine.rfind("value ", 0) != 0)
+                {
+                    continue;
+                }
+                std::map<std::string, std::string> wFields;
+                std::istringstream wWords(wLine.substr(6));
+                std::string wWord;
+                while (wWords >> wWord)
+                {
+                    const size_t wEqual = wWord.find('=');
+                    if (wEqual == std::string::npos)
+                    {
+                        wFields["kind"] = wWord;
+                    }
+                    else
+                    {
+                        wFields[wWord.substr(0, wEqual)] = wWord.substr(wEqual + 1);
+                    }
+                }
+                wValues.push_back(wFields);
+            }
+            return wValues;
+        }
+
+        std::string Summary() const
+        {
+            const size_t wAt = mOut.find("summary ");
+            return wAt == std::string::npos ? std::string() : mOut.substr(wAt, mOut.find('\n', wAt) - wAt);
+        }
+    };
+
+    inline sRun RunHost(std::vector<std::string> aArguments, const std::string& arInput = std::string())
+    {
+        aArguments.insert(aArguments.begin(), "ovel-host");
+        std::vector<const char*> wArgv;
+        for (const auto& wArgument : aArguments)
+        {
+            wArgv.push_back(wArgument.c_str());
+        }
+        std::istringstream wIn(arInput);
+        std::ostringstream wOut;
+        std::ostringstream wErr;
+        const int wCode = Host::Main(static_cast<int>(wArgv.size()), wArgv.data(), wIn, wOut, wErr);
+        StandIn::Reset();
+        return {wCode, wOut.str(), wErr.str()};
+    }
+
+    inline std::string Example(const std::string& arName) { return std::string(OVEL_EXAMPLES_DIR) + "/" + arName; }
+}

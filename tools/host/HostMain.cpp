@@ -1,0 +1,219 @@
+// The host's command line: options, the run, the printed values and the summary.
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "Host.h"
+#include "StandInBackend.h"
+
+namespace Host
+{
+    namespace
+    {
+        const char* const gscUsage =
+            "usage: ovel-host [--plugin-dir DIR] [--cycles N] [--seconds S] [--verbose] CONFIG.json\n"
+            "  Runs the product plug-in that CONFIG.json names against a Modbus RTU line (a serial device or\n"
+            "  the built-in simulated slave) or against the local-I/O driver, and prints every value received.\n";
+
+        bool ParseCount(const std::string& arText, double& arValue)
+        {
+            char* wpEnd = nullptr;
+            arValue = std::strtod(arText.c_str(), &wpEnd);
+            return !arText.empty() && wpEnd != nullptr && *wpEnd == '\0' && arValue > 0.0;
+        }
+
+        std::string Join(const std::vector<std::uint64_t>& arValues)
+        {
+            std::string wText;
+            for (std::uint64_t wValue : arValues)
+            {
+                wText += (wText.empty() ? "" : ",") + std::to_string(wValue);
+            }
+            return wText.empty() ? "-" : wText;
+        }
+    }
+
+    int Main(int aArgc, const char* const* apArgv, std::istream& arIn, std::ostream& arOut, std::ostream& arErr)
+    {
+        std::string wPluginDirectory = OVEL_PLUGIN_DIR;
+        std::string wConfigPath;
+        double wCycles = 0.0;
+        double wSeconds = 0.0;
+        bool wVerbose = false;
+        for (int wIndex = 1; wIndex < aArgc; ++wIndex)
+        {
+            const std::string wArg = apArgv[wIndex];
+            const bool wHasNext = wIndex + 1 < aArgc;
+            if (wArg == "--help" || wArg == "-h")
+            {
+                arOut << gscUsage;
+                return EXIT_OK;
+            }
+            if (wArg == "--verbose")
+            {
+                wVerbose = true;
+            }
+            else if (wArg == "--plugin-dir" && wHasNext)
+            {
+                wPluginDirectory = apArgv[++wIndex];
+            }
+            else if (wArg == "--cycles" && wHasNext && ParseCount(apArgv[wIndex + 1], wCycles) && wCycles == static_cast<double>(static_cast<long long>(wCycles)))
+            {
+                ++wIndex;
+            }
+            else if (wArg == "--seconds" && wHasNext && ParseCount(apArgv[wIndex + 1], wSeconds))
+            {
+                ++wIndex;
+            }
+            else if (wArg.rfind("--", 0) != 0 && wConfigPath.empty())
+            {
+                wConfigPath = wArg;
+            }
+            else
+            {
+                arErr << "ovel-host: error: bad argument '" << wArg << "'\n" << gscUsage;
+                return EXIT_USAGE;
+            }
+        }
+        if (wConfigPath.empty())
+        {
+            arErr << "ovel-host: error: no configuration file given\n" << gscUsage;
+            return EXIT_USAGE;
+        }
+
+        sHostConfig wConfig;
+        std::string wError;
+        if (!LoadConfig(wConfigPath, wConfig, wError))
+        {
+            arErr << "ovel-host: error: bad configuration " << wConfigPath << ": " << wError << "\n";
+            return EXIT_BAD_CONFIGURATION;
+        }
+        if (wCycles > 0.0 || wSeconds > 0.0)
+        {
+            wConfig.mCycles = static_cast<std::uint64_t>(wCycles);
+            wConfig.mSeconds = wSeconds;
+        }
+        StandIn::SetLogEcho(wVerbose);
+
+        std::mutex wPrintMutex;
+        Session wSession(wConfig, wPluginDirectory);
+        wSession.SetValueSink([&](const sValue& arValue) {
+            const std::string wLine = FormatValue(arValue);
+            std::lock_guard<std::mutex> wLock(wPrintMutex);
+            arOut << wLine << "\n" << std::flush;
+        });
+        std::vector<std::string> wWarnings;
+        const eExitCode wCode = wSession.Open(wError, wWarnings);
+        if (wCode != EXIT_OK)
+        {
+            arErr << "ovel-host: error: " << wError << "\n";
+            return wCode;
+        }
+        {
+            std::lock_guard<std::mutex> wLock(wPrintMutex);
+            if (wConfig.IsLocalIo())
+            {
+                arOut << "# driver " << wSession.DriverPlugin().Name() << " " << wSession.DriverPlugin().Version() << ", product "
+                      << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
+                      << wSession.ProductPlugin().ModuleVersion() << ")\n";
+            }
+            else
+            {
+                const auto& wLine = wSession.Driver()->GetLineSettings();
+                arOut << "# product " << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
+                      << wSession.ProductPlugin().ModuleVersion() << ") on " << wLine.mDevice << " at " << wLine.mBaudRate << " baud "
+                      << wLine.mDataBits << wLine.mParity << wLine.mStopBits;
+                if (wConfig.mSimulated)
+                {
+                    arOut << ", simulated slave " << wConfig.mRegisterMap.mSlave << " from " << wConfig.mRegisterMapPath;
+                }
+                arOut << "\n";
+            }
+            for (const auto& wWarning : wWarnings)
+            {
+                arErr << "ovel-host: warning: " << wWarning << "\n";
+            }
+            arOut << std::flush;
+        }
+
+        if (wConfig.IsLocalIo())
+        {
+            std::uint64_t wLineNumber = 0;
+            bool wFed = true;
+            const auto wFeed = [&](const sReading& arReading) {
+                if (!wSession.Feed(arReading))
+                {
+                    wFed = false;
+                }
+            };
+            if (wConfig.mReadingsFromInput)
+            {
+                std::string wText;
+                while (wFed && std::getline(arIn, wText))
+                {
+                    ++wLineNumber;
+                    sReading wReading;
+                    bool wHasReading = false;
+                    if (!ParseReadingLine(wText, wReading, wHasReading, wError))
+                    {
+                        arErr << "ovel-host: error: standard input line " << wLineNumber << ": " << wError << "\n";
+                        return EXIT_BAD_CONFIGURATION;
+                    }
+                    if (wHasReading)
+                    {
+                        wFeed(wReading);
+                    }
+                }
+            }
+            else
+            {
+                for (const auto& wReading : wConfig.mReadings)
+                {
+                    wFeed(wReading);
+                }
+            }
+            if (!wFed)
+            {
+                arErr << "ovel-host: error: driver " << wSession.DriverPlugin().Name() << " published no input interface\n";
+                return EXIT_PLUGIN;
+            }
+            const sSummary wSummary = wSession.Summary();
+            std::lock_guard<std::mutex> wLock(wPrintMutex);
+            arOut << "summary readings=" << wSummary.mReadings << " values=" << wSummary.mValues << "\n" << std::flush;
+            return EXIT_OK;
+        }
+
+        wSession.Start();
+        if (wConfig.mCycles > 0)
+        {
+            // Generous: every cycle may wait out a response timeout for every request.
+            const auto& wLine = wConfig.mLine;
+            const std::uint64_t wPerCycleMs = static_cast<std::uint64_t>(wLine.mCyclePeriodMs) +
+                                              (wConfig.mValues.size() + 2) * static_cast<std::uint64_t>(wLine.mResponseTimeoutMs + 50);
+            wSession.WaitForCycles(wConfig.mCycles, std::chrono::milliseconds(wConfig.mCycles * wPerCycleMs + 10000));
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wConfig.mSeconds));
+        }
+        wSession.StopPolling();
+        const sSummary wSummary = wSession.Summary();
+        std::lock_guard<std::mutex> wLock(wPrintMutex);
+        const double wBusMs = wSummary.mCycles > 0 ? static_cast<double>(wSummary.mLine.mModelledBusTimeUs) / 1000.0 / static_cast<double>(wSummary.mCycles) : 0.0;
+        std::ostringstream wBus;
+        wBus.precision(4);
+        wBus << wBusMs;
+        arOut << "summary cycles=" << wSummary.mCycles << " transactions=" << wSummary.mLine.mTransactions << " answered=" << wSummary.mLine.mAnswered
+              << " timeouts=" << wSummary.mLine.mTimeouts << " errors=" << wSummary.mLine.mErrors << " broadcasts=" << wSummary.mLine.mBroadcasts
+              << " values=" << wSummary.mValues << " values_per_cycle=" << Join(wSummary.mValuesPerCycle) << " bus_ms_per_cycle=" << wBus.str();
+        if (wConfig.mSimulated)
+        {
+            arOut << " simulator_served=" << wSummary.mSimulatorServed;
+        }
+        arOut << "\n" << std::flush;
+        return EXIT_OK;
+    }
+}
