@@ -262,8 +262,10 @@ namespace
             {
                 ASSERT_EQ(wByCycle.count(wCycle), 1U) << "service " << wExpected.mId << " cycle " << wCycle;
                 EXPECT_EQ(wByCycle[wCycle].mStatus, RAW_DATA_STATUS_TIMEOUT) << "service " << wExpected.mId;
-                EXPECT_FALSE(wByCycle[wCycle].mIsText ? !wByCycle[wCycle].mText.empty() && false : wByCycle[wCycle].mValue != 0.0)
-                    << "service " << wExpected.mId;
+                if (!wByCycle[wCycle].mIsText)
+                {
+                    EXPECT_EQ(wByCycle[wCycle].mValue, 0.0) << "service " << wExpected.mId;
+                }
             }
         }
         // Every read of cycles 3 and 4 timed out: the group block and fourteen singles each.

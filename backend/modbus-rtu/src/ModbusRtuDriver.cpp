@@ -360,13 +360,13 @@ namespace StandIn
                 }
             }
         }
-        if (wProblem.empty() && arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_PRIORITY, wText = std::string()) &&
-            !ParseSigned(wText, wRead.mPriority))
+        wText.clear();
+        if (wProblem.empty() && arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_PRIORITY, wText) && !ParseSigned(wText, wRead.mPriority))
         {
             wProblem = "priority '" + wText + "' is not a number";
         }
-        if (wProblem.empty() && wRead.mLongTime &&
-            arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wText = std::string()))
+        wText.clear();
+        if (wProblem.empty() && wRead.mLongTime && arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wText))
         {
             if (!ParseDecimal(wText, 10ULL * 365 * 24 * 3600, wValue))
             {
