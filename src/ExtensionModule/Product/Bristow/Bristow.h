@@ -12,6 +12,7 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "BRISTOW";
 
         Bristow* Clone() const override { return new Bristow(*this); }
+        ~Bristow() override { CloseDeliveries(); }
 
     private:
         bool UpdateSettingFromRawData(CoreModule::RawData& aData) override;

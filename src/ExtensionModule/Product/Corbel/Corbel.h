@@ -12,5 +12,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "CORBEL";
 
         Corbel* Clone() const override { return new Corbel(*this); }
+        ~Corbel() override { CloseDeliveries(); }
     };
 }

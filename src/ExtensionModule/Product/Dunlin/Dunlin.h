@@ -12,5 +12,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "DUNLIN";
 
         Dunlin* Clone() const override { return new Dunlin(*this); }
+        ~Dunlin() override { CloseDeliveries(); }
     };
 }

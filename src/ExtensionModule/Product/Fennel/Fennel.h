@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "FENNEL";
 
         Fennel* Clone() const override { return new Fennel(*this); }
+        ~Fennel() override { CloseDeliveries(); }
     };
 }

@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "GARNET";
 
         Garnet* Clone() const override { return new Garnet(*this); }
+        ~Garnet() override { CloseDeliveries(); }
     };
 }

@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "HOLLIN";
 
         Hollin* Clone() const override { return new Hollin(*this); }
+        ~Hollin() override { CloseDeliveries(); }
     };
 }

@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "IVREL";
 
         Ivrel* Clone() const override { return new Ivrel(*this); }
+        ~Ivrel() override { CloseDeliveries(); }
     };
 }

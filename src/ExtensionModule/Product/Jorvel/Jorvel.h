@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "JORVEL";
 
         Jorvel* Clone() const override { return new Jorvel(*this); }
+        ~Jorvel() override { CloseDeliveries(); }
     };
 }

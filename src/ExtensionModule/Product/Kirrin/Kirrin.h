@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "KIRRIN";
 
         Kirrin* Clone() const override { return new Kirrin(*this); }
+        ~Kirrin() override { CloseDeliveries(); }
     };
 }

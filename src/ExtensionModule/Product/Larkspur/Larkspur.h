@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "LARKSPUR";
 
         Larkspur* Clone() const override { return new Larkspur(*this); }
+        ~Larkspur() override { CloseDeliveries(); }
     };
 }

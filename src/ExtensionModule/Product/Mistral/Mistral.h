@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "Mistral";
 
         Mistral* Clone() const override { return new Mistral(*this); }
+        ~Mistral() override { CloseDeliveries(); }
     };
 }

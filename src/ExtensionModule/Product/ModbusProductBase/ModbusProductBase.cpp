@@ -1,6 +1,7 @@
 // What every Modbus RTU product does with its access layer.
 #include "ExtensionModule/Product/ModbusProductBase/ModbusProductBase.h"
 
+#include <mutex>
 #include <sstream>
 
 #include "LoggingModule/LoggerManager.h"
@@ -9,33 +10,58 @@ namespace ExtensionModule
 {
     using LoggingModule::LoggerManager;
 
-    namespace
+    // Decoded values go back through the product's virtual receivers; what they return is of no use here.
+    struct ModbusProductBase::sDeliveryGate
     {
-        // Decoded values go back through the product's virtual receivers; what they return is of no use here.
-        VormModbusRtu::tUpdateVirtualProduct ServiceReceiver(ProductModule::VirtualProduct& arProduct)
-        {
-            ProductModule::VirtualProduct* wpProduct = &arProduct;
-            return [wpProduct](CoreModule::RawData& aData) { (void)wpProduct->UpdateSystemDataFromRawData(aData); };
-        }
+        std::mutex mMutex;
+        ProductModule::VirtualProduct* mpProduct;
 
-        VormModbusRtu::tUpdateVirtualProduct SettingReceiver(ProductModule::VirtualProduct& arProduct)
+        explicit sDeliveryGate(ProductModule::VirtualProduct* apProduct) : mpProduct(apProduct) {}
+
+        VormModbusRtu::tUpdateVirtualProduct Receiver(bool aIsSetting, const std::shared_ptr<sDeliveryGate>& arSelf)
         {
-            ProductModule::VirtualProduct* wpProduct = &arProduct;
-            return [wpProduct](CoreModule::RawData& aData) { (void)wpProduct->UpdateSettingFromRawData(aData); };
+            std::shared_ptr<sDeliveryGate> wpGate = arSelf;
+            return [wpGate, aIsSetting](CoreModule::RawData& aData) {
+                std::lock_guard<std::mutex> wLock(wpGate->mMutex);
+                if (wpGate->mpProduct == nullptr)
+                {
+                    return;
+                }
+                if (aIsSetting)
+                {
+                    (void)wpGate->mpProduct->UpdateSettingFromRawData(aData);
+                }
+                else
+                {
+                    (void)wpGate->mpProduct->UpdateSystemDataFromRawData(aData);
+                }
+            };
         }
-    }
+    };
 
     ModbusProductBase::ModbusProductBase(const char* apProductType)
-        : ProductModule::VirtualProduct(), mAccessLayer(apProductType, ServiceReceiver(*this), SettingReceiver(*this))
+        : ProductModule::VirtualProduct(), mpDeliveryGate(std::make_shared<sDeliveryGate>(this)),
+          mAccessLayer(apProductType, mpDeliveryGate->Receiver(false, mpDeliveryGate), mpDeliveryGate->Receiver(true, mpDeliveryGate))
     {
     }
 
     ModbusProductBase::ModbusProductBase(const ModbusProductBase& arOther, const char* apProductType)
-        : ProductModule::VirtualProduct(arOther), mAccessLayer(apProductType, ServiceReceiver(*this), SettingReceiver(*this))
+        : ProductModule::VirtualProduct(arOther), mpDeliveryGate(std::make_shared<sDeliveryGate>(this)),
+          mAccessLayer(apProductType, mpDeliveryGate->Receiver(false, mpDeliveryGate), mpDeliveryGate->Receiver(true, mpDeliveryGate))
     {
     }
 
-    ModbusProductBase::~ModbusProductBase() = default;
+    void ModbusProductBase::CloseDeliveries()
+    {
+        std::lock_guard<std::mutex> wLock(mpDeliveryGate->mMutex);
+        mpDeliveryGate->mpProduct = nullptr;
+    }
+
+    ModbusProductBase::~ModbusProductBase()
+    {
+        // Also here, for a product class that forgot to: late, but better than never.
+        CloseDeliveries();
+    }
 
     std::string ModbusProductBase::LogOrigin(const char* apOperation) const
     {

@@ -27,6 +27,10 @@ namespace ExtensionModule
 
         // "<mangled pointer type of the product class>::<operation>".
         std::string LogOrigin(const char* apOperation) const;
+        // First thing in the destructor of every product class, while the object is still whole:
+        // answers arriving on the driver's threads from then on are dropped, and one being
+        // delivered is waited for, so that none meets a product that is coming apart.
+        void CloseDeliveries();
         VormModbusRtu& AccessLayer() { return mAccessLayer; }
 
     private:
@@ -53,6 +57,9 @@ namespace ExtensionModule
 
         void LogRecordNotFound(std::uint16_t aChannelId, std::uint16_t aId, const char* apSeparator);
 
+        struct sDeliveryGate;
+        // Built before the access layer and destroyed after it: its callables hold the gate.
+        std::shared_ptr<sDeliveryGate> mpDeliveryGate;
         VormModbusRtu mAccessLayer;
     };
 }

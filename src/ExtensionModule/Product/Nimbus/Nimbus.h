@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "NIMBUS";
 
         Nimbus* Clone() const override { return new Nimbus(*this); }
+        ~Nimbus() override { CloseDeliveries(); }
     };
 }

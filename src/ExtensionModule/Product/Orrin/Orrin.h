@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "ORRIN";
 
         Orrin* Clone() const override { return new Orrin(*this); }
+        ~Orrin() override { CloseDeliveries(); }
     };
 }

@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "QUENBY";
 
         Quenby* Clone() const override { return new Quenby(*this); }
+        ~Quenby() override { CloseDeliveries(); }
     };
 }

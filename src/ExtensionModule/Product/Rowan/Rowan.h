@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "ROWAN";
 
         Rowan* Clone() const override { return new Rowan(*this); }
+        ~Rowan() override { CloseDeliveries(); }
     };
 }

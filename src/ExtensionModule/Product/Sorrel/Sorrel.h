@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "SORREL";
 
         Sorrel* Clone() const override { return new Sorrel(*this); }
+        ~Sorrel() override { CloseDeliveries(); }
     };
 }

@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "TANSY";
 
         Tansy* Clone() const override { return new Tansy(*this); }
+        ~Tansy() override { CloseDeliveries(); }
     };
 }

@@ -11,5 +11,6 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "WICKEN";
 
         Wicken* Clone() const override { return new Wicken(*this); }
+        ~Wicken() override { CloseDeliveries(); }
     };
 }

@@ -11,6 +11,7 @@ namespace ExtensionModule
         static constexpr const char* mscProductType = "YARROW";
 
         Yarrow* Clone() const override { return new Yarrow(*this); }
+        ~Yarrow() override { CloseDeliveries(); }
 
     private:
         bool UsesRegisterGroups() const override { return false; }

@@ -126,9 +126,8 @@ namespace ModbusProductTest
         [](const ::testing::TestParamInfo<sInitCase>& arInfo) { return std::string(arInfo.param.mName); });
 
     // A group of the card folds its fourth request into one block read, also when the call that
-    // handed the groups over was refused for want of an address. Needs the access layer's
-    // register-group folding; disabled until it folds.
-    TEST_F(BristowTest, DISABLED_GroupsHandedOverByARefusedCallFoldRequests)
+    // handed the groups over was refused for want of an address.
+    TEST_F(BristowTest, GroupsHandedOverByARefusedCallFoldRequests)
     {
         mrProduct.SetProductIdentityCard(mpCard);
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
