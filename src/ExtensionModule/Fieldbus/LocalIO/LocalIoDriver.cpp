@@ -131,21 +131,29 @@ namespace ExtensionModule
         }
     }
 
-    void LocalIoDriver::UpdateLocalInput(eLocalIoType aLocalIoType, const std::string& arValueString)
+    LocalIoContainer* LocalIoDriver::FindSubscription(eLocalIoType aLocalIoType, const std::string& arOrigin)
     {
-        const std::string wOrigin = std::string(typeid(this).name()) + "::UpdateLocalInput";
         auto wContainerItr = mContainerMap.find(aLocalIoType);
         if (wContainerItr == mContainerMap.end())
         {
             ExtensionMI::RegisterProductOnLocalIo(aLocalIoType, false);
-            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin,
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, arOrigin,
                                                           scNoSubscription + KindText(aLocalIoType) + scForceUnregistration);
-            return;
+            return nullptr;
         }
-        LocalIoContainer* wpContainer = wContainerItr->second;
+        if (wContainerItr->second == nullptr)
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, arOrigin, scNullContainer);
+        }
+        return wContainerItr->second;
+    }
+
+    void LocalIoDriver::UpdateLocalInput(eLocalIoType aLocalIoType, const std::string& arValueString)
+    {
+        const std::string wOrigin = std::string(typeid(this).name()) + "::UpdateLocalInput";
+        LocalIoContainer* wpContainer = FindSubscription(aLocalIoType, wOrigin);
         if (wpContainer == nullptr)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin, scNullContainer);
             return;
         }
 
@@ -174,18 +182,9 @@ namespace ExtensionModule
     void LocalIoDriver::UpdateLocalInput(eLocalIoType aLocalIoType, bool aValueBool)
     {
         const std::string wOrigin = std::string(typeid(this).name()) + "::UpdateLocalInput";
-        auto wContainerItr = mContainerMap.find(aLocalIoType);
-        if (wContainerItr == mContainerMap.end())
-        {
-            ExtensionMI::RegisterProductOnLocalIo(aLocalIoType, false);
-            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin,
-                                                          scNoSubscription + KindText(aLocalIoType) + scForceUnregistration);
-            return;
-        }
-        LocalIoContainer* wpContainer = wContainerItr->second;
+        LocalIoContainer* wpContainer = FindSubscription(aLocalIoType, wOrigin);
         if (wpContainer == nullptr)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin, scNullContainer);
             return;
         }
 

@@ -64,6 +64,9 @@ namespace ExtensionModule
         bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
 
         // Shared tail of both reading overloads: report the container, or say why not.
+        // The container subscribed for a reading's kind, or null (a missing subscription is unregistered
+        // with the controller); both misses are logged.
+        LocalIoContainer* FindSubscription(eLocalIoType aLocalIoType, const std::string& arOrigin);
         void ReportReading(LocalIoContainer* apContainer, bool aUpdateOk, const std::string& arOrigin);
         // The entry that holds apContainer, wherever it is filed.
         ContainerMapType::iterator FindEntryOf(const LocalIoContainer* apContainer);
