@@ -664,6 +664,9 @@ namespace ExtensionModule
                     continue;
                 }
                 wpContainer->SetContainerRequestType(wType);
+                // A single whose re-addressing the driver refused still carries the old address; as a
+                // member it takes the current one, so that a dissolve never sends it to the old device.
+                wpContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
                 std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
                 mRequestCache.RemoveSingleRequest(wRequestId);
                 mServiceList.SetServiceContainer(aGroupId, wpContainer);
@@ -916,8 +919,13 @@ namespace ExtensionModule
             const double wNotAvailable = wpContainer->GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, wText)
                                              ? ParseDouble(wText, std::numeric_limits<double>::quiet_NaN())
                                              : std::numeric_limits<double>::quiet_NaN();
-            const auto wFormat = static_cast<ConfigurationModule::eValueFormatType>(
-                ParameterAsInt64(*wpContainer, MODBUS_REQ_PARAM_DATA_FORMAT, ConfigurationModule::VALUE_FORMAT_U16));
+            const std::int64_t wFormatNumber =
+                ParameterAsInt64(*wpContainer, MODBUS_REQ_PARAM_DATA_FORMAT, ConfigurationModule::VALUE_FORMAT_U16);
+            // A number that names no format is never made a format value: it is unhandled, named as read.
+            const bool wKnownFormat = wFormatNumber >= ConfigurationModule::VALUE_FORMAT_UNKNOWN &&
+                                      wFormatNumber <= ConfigurationModule::VALUE_FORMAT_BINARY;
+            const auto wFormat = wKnownFormat ? static_cast<ConfigurationModule::eValueFormatType>(wFormatNumber)
+                                              : ConfigurationModule::VALUE_FORMAT_UNKNOWN;
             std::uint16_t wLength = 1;
             if (!ParameterAsUint16(*wpContainer, MODBUS_REQ_PARAM_DATA_LENGTH, wLength))
             {
@@ -969,7 +977,12 @@ namespace ExtensionModule
                     {
                         wValue &= wMask;
                     }
-                    if (SetRawValueFromItsFormat(wValue, wFormat, wDecoded))
+                    if (!wKnownFormat)
+                    {
+                        LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "SetRawValueFromItsFormat"),
+                                                                      "Unhandled format ID ." + ToText(wFormatNumber));
+                    }
+                    else if (SetRawValueFromItsFormat(wValue, wFormat, wDecoded))
                     {
                         wConverted = true;
                         const bool wNotAvailableValue = wDecoded == wNotAvailable ||
