@@ -81,6 +81,7 @@ namespace
             wCalls = wHarness.DriverCalls();
         }
         ASSERT_GT(wCalls, 0);
+        RecordProperty("DriverCalls", wCalls);
         for (int wRefused = 1; wRefused <= wCalls; ++wRefused)
         {
             AccessLayerHarness wHarness(wRefused);

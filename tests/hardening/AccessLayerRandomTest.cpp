@@ -2,6 +2,8 @@
 // names its seed and the shortest failing sequence found by dropping operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
