@@ -142,6 +142,25 @@ namespace ExtensionModule
             return true;
         }
 
+        // Mask, rank and not-available value go out only when the configuration sets them, in this order.
+        template <typename Settings>
+        void AddValueSelection(ModbusContainer& arContainer, const Settings& arSettings)
+        {
+            if (arSettings.mValueMask > 0)
+            {
+                arContainer.AddRequestParameter(MODBUS_REQ_PARAM_MASK, ToText(arSettings.mValueMask));
+            }
+            if (arSettings.mValueRank > 0)
+            {
+                arContainer.AddRequestParameter(MODBUS_REQ_PARAM_RANK, ToText(arSettings.mValueRank));
+            }
+            if (arSettings.mHasValueNotAvailable)
+            {
+                arContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL,
+                                                ToFixedText(arSettings.mValueNotAvailable));
+            }
+        }
+
         std::string AddressOf(const ConfigurationModule::DictionnaryType& arSettings)
         {
             auto wIt = arSettings.find(gcAddressKey);
@@ -354,18 +373,7 @@ namespace ExtensionModule
         {
             wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_GROUP_ID, ToText(static_cast<int>(aSettings.mGroupId)));
         }
-        if (aSettings.mValueMask > 0)
-        {
-            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_MASK, ToText(aSettings.mValueMask));
-        }
-        if (aSettings.mValueRank > 0)
-        {
-            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_RANK, ToText(aSettings.mValueRank));
-        }
-        if (aSettings.mHasValueNotAvailable)
-        {
-            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, ToFixedText(aSettings.mValueNotAvailable));
-        }
+        AddValueSelection(*wpContainer, aSettings);
         wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, ToText(aSettings.mLittleEndian ? 1 : 0));
 
         CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
@@ -402,18 +410,7 @@ namespace ExtensionModule
             wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_GROUP_ID, ToText(static_cast<int>(aSettings.mGroupId)));
         }
         wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_FORMAT, ToText(static_cast<int>(aSettings.mFormatId)));
-        if (aSettings.mValueMask > 0)
-        {
-            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_MASK, ToText(aSettings.mValueMask));
-        }
-        if (aSettings.mValueRank > 0)
-        {
-            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_RANK, ToText(aSettings.mValueRank));
-        }
-        if (aSettings.mHasValueNotAvailable)
-        {
-            wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL, ToFixedText(aSettings.mValueNotAvailable));
-        }
+        AddValueSelection(*wpContainer, aSettings);
 
         CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
         wrData.SetUnit(SystemReferentialModule::SYSTEM_UNIT_NONE);
