@@ -161,6 +161,21 @@ namespace ExtensionModule
             }
         }
 
+        // An answer holds exactly two bytes per register it was asked for.
+        bool HasWordCount(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aWordCount,
+                          const std::string& arOrigin)
+        {
+            const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aWordCount);
+            if (arRawData.size() == wExpectedBytes)
+            {
+                return true;
+            }
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, arOrigin,
+                                                          "Format ID and data size are not consistent. Expected (byte) : " +
+                                                              ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
+            return false;
+        }
+
         std::string AddressOf(const ConfigurationModule::DictionnaryType& arSettings)
         {
             auto wIt = arSettings.find(gcAddressKey);
@@ -576,19 +591,7 @@ namespace ExtensionModule
                 mServiceList.SetServiceContainer(wGroupId, apContainer);
                 return true;
             }
-            if (!AddFieldbusRequest(apContainer))
-            {
-                // Refused and deleted: it is not held, so it does not count.
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                mServiceList.DecServiceNumber(wGroupId);
-                return false;
-            }
-            const std::uint64_t wRequestId = apContainer->GetFieldbusRequestId();
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin,
-                                                          mProductType + " single request added (" + ToText(wRequestId) + ")");
-            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-            mRequestCache.AddSingleRequest(wGroupId, static_cast<std::uint16_t>(wRequestId));
-            return true;
+            return AddGroupedSingleRequest(apContainer, wGroupId, wOrigin);
         }
 
         FoldSingleRequests(wGroupId);
@@ -708,20 +711,26 @@ namespace ExtensionModule
                 UnlinkMember(wpMember);
                 mServiceList.IncServiceNumber(aGroupId);
             }
-            if (AddFieldbusRequest(wpMember))
-            {
-                const std::uint64_t wRequestId = wpMember->GetFieldbusRequestId();
-                LoggingModule::LoggerManager::LogDebugMessage(
-                    gcModule, wOrigin, mProductType + " single request added (" + ToText(wRequestId) + ")");
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                mRequestCache.AddSingleRequest(aGroupId, static_cast<std::uint16_t>(wRequestId));
-            }
-            else
-            {
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                mServiceList.DecServiceNumber(aGroupId);
-            }
+            AddGroupedSingleRequest(wpMember, aGroupId, wOrigin);
         }
+        return true;
+    }
+
+    bool VormModbusRtu::AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId,
+                                                const std::string& arOrigin)
+    {
+        if (!AddFieldbusRequest(apContainer))
+        {
+            // Refused and deleted: it is not held, so it no longer counts in its group.
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            mServiceList.DecServiceNumber(aGroupId);
+            return false;
+        }
+        const std::uint64_t wRequestId = apContainer->GetFieldbusRequestId();
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, arOrigin,
+                                                      mProductType + " single request added (" + ToText(wRequestId) + ")");
+        std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+        mRequestCache.AddSingleRequest(aGroupId, static_cast<std::uint16_t>(wRequestId));
         return true;
     }
 
@@ -1024,12 +1033,8 @@ namespace ExtensionModule
     bool VormModbusRtu::ConvertRawData(const CoreModule::RawData::UndecodedRawDataType& arRawData,
                                        std::uint16_t aExpectedWordCount, std::uint64_t& aValue)
     {
-        const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aExpectedWordCount);
-        if (arRawData.size() != wExpectedBytes)
+        if (!HasWordCount(arRawData, aExpectedWordCount, Origin(this, "ConvertRawData")))
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "ConvertRawData"),
-                                                          "Format ID and data size are not consistent. Expected (byte) : " +
-                                                              ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
             return false;
         }
         // Big-endian fold: shifting drops whatever stands before the last eight bytes.
@@ -1090,12 +1095,8 @@ namespace ExtensionModule
                                                  std::string& arValue)
     {
         const std::string wOrigin = Origin(this, "SetRawValueFromItsFormat");
-        const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aExpectedWordCount);
-        if (arRawData.size() != wExpectedBytes)
+        if (!HasWordCount(arRawData, aExpectedWordCount, wOrigin))
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
-                                                          "Format ID and data size are not consistent. Expected (byte) : " +
-                                                              ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
             return false;
         }
         if (aFormat == ConfigurationModule::VALUE_FORMAT_STRING)

@@ -87,6 +87,7 @@ namespace ExtensionModule
         void FoldSingleRequests(std::uint16_t aGroupId);
         bool DissolveGroup(std::uint16_t aGroupId, bool aLogWithdrawal);
         void UnlinkMember(ModbusContainer* apMember);
+        bool AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId, const std::string& arOrigin);
 
         ConfigurationModule::DictionnaryType mFieldbusSettings;
         ContainerByRequestIdMapType mContainerMap;
