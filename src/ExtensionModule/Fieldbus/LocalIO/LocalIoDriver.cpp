@@ -369,8 +369,8 @@ namespace ExtensionModule
         LocalIoContainer* wpContainer = wOldItr->second;
         ExtensionMI::RegisterProductOnLocalIo(wOldType, false);
         ExtensionMI::RegisterProductOnLocalIo(wNewType, true);
+        mContainerMap.erase(wOldItr);
         mContainerMap[wNewType] = wpContainer;
-        mContainerMap.erase(wOldType);
     }
 
     bool LocalIoDriver::UpdateDigitalPulseInput(LocalIoContainer* apContainer, const std::string& arValueString)
@@ -403,39 +403,36 @@ namespace ExtensionModule
 
     bool LocalIoDriver::UpdateAnalogInput(LocalIoContainer* apContainer, const std::string& arValueString)
     {
-        bool wResult = false;
-        try
-        {
-            const std::int32_t wRawValue = ScaledReading(arValueString, gscAnalogInputResolution);
-            apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(static_cast<std::uint32_t>(wRawValue)));
-            LoggingModule::LoggerManager::LogDebugMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateAnalogInput",
-                                                          scRawAnalogInput + std::to_string(wRawValue));
-            wResult = true;
-        }
-        catch (const std::exception& arException)
-        {
-            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateAnalogInput",
-                                                          scAnalogConversionFailed + arValueString + scToDouble + arException.what());
-        }
-        return wResult;
+        return UpdateScaledInput(apContainer, arValueString, gscAnalogInputResolution, "UpdateAnalogInput",
+                                 scAnalogConversionFailed, scRawAnalogInput);
     }
 
     bool LocalIoDriver::UpdateTemperaturInput(LocalIoContainer* apContainer, const std::string& arValueString)
     {
-        bool wResult = false;
+        return UpdateScaledInput(apContainer, arValueString, gscTemperaturInputResolution, "UpdateTemperaturInput",
+                                 scTemperaturConversionFailed, nullptr);
+    }
+
+    bool LocalIoDriver::UpdateScaledInput(LocalIoContainer* apContainer, const std::string& arValueString, double aFactor,
+                                          const char* apOperation, const char* apFailedLead, const char* apDebugLead)
+    {
+        const std::string wOrigin = std::string(typeid(this).name()) + "::" + apOperation;
         try
         {
-            const std::int32_t wRawValue = ScaledReading(arValueString, gscTemperaturInputResolution);
+            const std::int32_t wRawValue = ScaledReading(arValueString, aFactor);
             apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(static_cast<std::uint32_t>(wRawValue)));
-            wResult = true;
+            if (apDebugLead != nullptr)
+            {
+                LoggingModule::LoggerManager::LogDebugMessage(scLogModule, wOrigin, apDebugLead + std::to_string(wRawValue));
+            }
+            return true;
         }
         catch (const std::exception& arException)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateTemperaturInput",
-                                                          scTemperaturConversionFailed + arValueString + scToDouble +
-                                                              arException.what());
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, wOrigin,
+                                                          apFailedLead + arValueString + scToDouble + arException.what());
         }
-        return wResult;
+        return false;
     }
 
     void LocalIoDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType)

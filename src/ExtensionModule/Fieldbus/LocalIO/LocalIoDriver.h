@@ -58,15 +58,18 @@ namespace ExtensionModule
         virtual bool UpdateDigitalStatusInput(LocalIoContainer* apContainer, bool aValueBool);
         virtual bool UpdateAnalogInput(LocalIoContainer* apContainer, const std::string& arValueString);
         virtual bool UpdateTemperaturInput(LocalIoContainer* apContainer, const std::string& arValueString);
+        // The analog and temperature readings: a decimal text scaled by aFactor; apDebugLead null for no debug line.
+        bool UpdateScaledInput(LocalIoContainer* apContainer, const std::string& arValueString, double aFactor,
+                               const char* apOperation, const char* apFailedLead, const char* apDebugLead);
 
         void ProcessDirectAccess(eDirectOperation aOperation, CommunicationModule::InterprocessMessage& arIpcMessage,
                                  FieldbusCallbackType aCallback) override;
         bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
 
-        // Shared tail of both reading overloads: report the container, or say why not.
         // The container subscribed for a reading's kind, or null (a missing subscription is unregistered
         // with the controller); both misses are logged.
         LocalIoContainer* FindSubscription(eLocalIoType aLocalIoType, const std::string& arOrigin);
+        // Shared tail of both reading overloads: report the container, or say why not.
         void ReportReading(LocalIoContainer* apContainer, bool aUpdateOk, const std::string& arOrigin);
         // The entry that holds apContainer, wherever it is filed.
         ContainerMapType::iterator FindEntryOf(const LocalIoContainer* apContainer);

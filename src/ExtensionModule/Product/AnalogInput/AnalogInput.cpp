@@ -79,8 +79,7 @@ namespace ExtensionModule
             wrRawData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
             wrRawData.SetValue(0.0);
         }
-        HandOver(wrRawData, GetProductType() + " updated service " + std::to_string(wpContainer->GetServiceId()) +
-                                " fails with value: ");
+        HandOver(wrRawData, "service " + std::to_string(wpContainer->GetServiceId()));
     }
 
     void AnalogInput::PrepareService(std::uint16_t, std::uint16_t, const ConfigurationModule::sServiceConfigType& arSettings,

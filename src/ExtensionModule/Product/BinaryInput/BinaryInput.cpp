@@ -68,7 +68,7 @@ namespace ExtensionModule
             return;
         }
         wrRawData.SetValue(wBytes[0] != 0 ? 1.0 : 0.0);
-        HandOver(wrRawData, GetProductType() + " updated status fails with value: ");
+        HandOver(wrRawData, "status");
     }
 
     void BinaryInput::PrepareService(std::uint16_t, std::uint16_t, const ConfigurationModule::sServiceConfigType&,

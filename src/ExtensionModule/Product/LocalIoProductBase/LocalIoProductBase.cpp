@@ -256,12 +256,12 @@ namespace ExtensionModule
         return wpContainer;
     }
 
-    void LocalIoProductBase::HandOver(CoreModule::RawData& arRawData, const std::string& arFailedLead)
+    void LocalIoProductBase::HandOver(CoreModule::RawData& arRawData, const std::string& arWhat)
     {
         if (!UpdateSystemDataFromRawData(arRawData))
         {
             std::ostringstream wText;
-            wText << arFailedLead << arRawData.GetValue();
+            wText << GetProductType() << " updated " << arWhat << " fails with value: " << arRawData.GetValue();
             LoggingModule::LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_EXTENSION,
                                                           Origin("FieldbusDedicatedCallback"), wText.str());
         }

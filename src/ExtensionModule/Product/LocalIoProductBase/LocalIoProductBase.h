@@ -71,8 +71,8 @@ namespace ExtensionModule
 
         // The checks every reading passes: the product's own local-I/O container, or null after logging why not.
         LocalIoContainer* AcceptReading(ExtensionModule::IContainer* apContainer);
-        // Hands the datum to the backend; when it refuses, logs arFailedLead followed by the value.
-        void HandOver(CoreModule::RawData& arRawData, const std::string& arFailedLead);
+        // Hands the datum to the backend; when it refuses, logs that the update of arWhat failed, with the value.
+        void HandOver(CoreModule::RawData& arRawData, const std::string& arWhat);
         void LogReadingError(const char* apText);
         void LogReadingDebug(const char* apText);
 

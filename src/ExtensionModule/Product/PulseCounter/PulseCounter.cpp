@@ -103,8 +103,7 @@ namespace ExtensionModule
         const double wValue = static_cast<double>(wRawValue) * wrRawData.GetResolution();
         mCurrentCounter = mCurrentCounter + wValue;
         wrRawData.SetValue(mCurrentCounter);
-        HandOver(wrRawData, GetProductType() + " updated service " + std::to_string(wpContainer->GetServiceId()) +
-                                " fails with value: ");
+        HandOver(wrRawData, "service " + std::to_string(wpContainer->GetServiceId()));
     }
 
     void PulseCounter::PrepareService(std::uint16_t aChannelId, std::uint16_t aServiceId,

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "ExtensionModule/Common/ExtensionEntryPoints.h"
+#include "ExtensionModule/Common/LocalIoContainer.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 namespace ExtensionModule
@@ -67,7 +68,7 @@ namespace ExtensionModule
             return;
         }
         wrRawData.SetValue(static_cast<double>(DecodeSigned32(wBytes)) * wrRawData.GetResolution());
-        HandOver(wrRawData, GetProductType() + " updated temperature fails with value: ");
+        HandOver(wrRawData, "temperature");
     }
 
     void TemperatureSensor::PrepareService(std::uint16_t, std::uint16_t, const ConfigurationModule::sServiceConfigType& arSettings,
@@ -76,7 +77,7 @@ namespace ExtensionModule
         // The driver delivers degrees Celsius in hundredths, whatever unit and resolution the service names.
         arRawData.SetUnit(SystemReferentialModule::SYSTEM_UNIT_TEMPERATURE);
         arRawData.SetOffset(arSettings.mOffset);
-        arRawData.SetResolution(0.01);
+        arRawData.SetResolution(1.0 / gscTemperaturInputResolution);
     }
 }
 
