@@ -24,12 +24,14 @@ namespace TestHost
             StandIn::Reset();
         }
 
-        // Loads examples/<aName>, with short timeouts and cycles so that a run takes milliseconds.
+        // Loads examples/<aName>, with short timeouts and cycles so that a run takes milliseconds,
+        // and without the example's cycle count: a test polls until it stops polling itself.
         Host::sHostConfig LoadExample(const std::string& arName)
         {
             Host::sHostConfig wConfig;
             std::string wError;
             EXPECT_TRUE(Host::LoadConfig(std::string(OVEL_EXAMPLES_DIR) + "/" + arName, wConfig, wError)) << wError;
+            wConfig.mCycles = 0;
             wConfig.mLine.mCyclePeriodMs = 20;
             wConfig.mLine.mResponseTimeoutMs = 25;
             wConfig.mLine.mByteTimeoutMs = 10;

@@ -226,6 +226,33 @@ namespace
 
     using HostModbusTest = HostFixture;
 
+    TEST_F(HostModbusTest, RunOfThreeCyclesBackToBackEndsAfterExactlyThree)
+    {
+        Host::sHostConfig wConfig = LoadExample("bristow-simulated.json");
+        wConfig.mCycles = 3;
+        wConfig.mLine.mCyclePeriodMs = 0; // a fourth cycle would be running when the run stops
+        ASSERT_EQ(Open(wConfig), Host::EXIT_OK) << mError;
+        std::atomic<int> wHooks{0};
+        mpSession->SetCycleHook([&](const StandIn::sCycleReport&) { ++wHooks; });
+        mpSession->Start();
+        ASSERT_TRUE(mpSession->WaitForCycles(3, std::chrono::seconds(10)));
+        mpSession->StopPolling();
+
+        const Host::sSummary wSummary = mpSession->Summary();
+        EXPECT_EQ(wSummary.mLine.mCycles, 3U);
+        EXPECT_EQ(wHooks.load(), 3);
+        const std::uint64_t wAll = gscServices.size() + gscSettings.size();
+        EXPECT_EQ(wSummary.mValuesPerCycle, (std::vector<std::uint64_t>{wAll, gscServices.size(), gscServices.size()}));
+        EXPECT_EQ(wSummary.mValues, wAll + 2 * gscServices.size());
+        // Cycle 1: the group's block read, fourteen single reads and both settings; then fifteen a cycle.
+        EXPECT_EQ(wSummary.mLine.mTransactions, 17U + 15U + 15U);
+        EXPECT_EQ(mpSession->Simulator()->Transactions().size(), 17U + 15U + 15U);
+        for (const auto& wValue : Values())
+        {
+            EXPECT_LE(wValue.mCycle, 3U) << "service " << wValue.mId;
+        }
+    }
+
     TEST_F(HostModbusTest, DeviceThatStopsAnsweringGivesTimeoutsAndRecovers)
     {
         Host::sHostConfig wConfig = LoadExample("bristow-simulated.json");

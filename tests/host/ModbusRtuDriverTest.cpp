@@ -233,6 +233,56 @@ namespace
         }
     }
 
+    TEST_F(ModbusRtuDriverTest, StopInTheMiddleOfACycleCountsItsTransactionsButNotTheCycle)
+    {
+        // Back to back cycles, and a timeout long enough for the stop to come while cycle 2 waits in it.
+        mpDriver.reset();
+        mSettings.mCyclePeriodMs = 0;
+        mSettings.mResponseTimeoutMs = 500;
+        mpDriver = std::make_unique<ModbusRtuDriver>(mSettings);
+        std::string wError;
+        ASSERT_TRUE(mpDriver->Open(wError)) << wError;
+        RecordingRead wFirst(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", "100", "1");
+        RecordingRead wSecond(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", "101", "1");
+        ASSERT_EQ(mpDriver->Request(&wFirst.mContainer), ErrorType::NO_ERROR);
+        ASSERT_EQ(mpDriver->Request(&wSecond.mContainer), ErrorType::NO_ERROR);
+        std::mutex wMutex;
+        std::vector<std::uint64_t> wReported;
+        StandIn::ModbusSlaveSimulator* wpSimulator = mpSimulator.get();
+        mpDriver->SetCycleObserver([&](const StandIn::sCycleReport& arReport) {
+            {
+                std::lock_guard<std::mutex> wLock(wMutex);
+                wReported.push_back(arReport.mCycle);
+            }
+            wpSimulator->SetUnanswered(100, true); // the first read of cycle 2 gets no reply
+        });
+        Activate();
+        const auto wDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (mpSimulator->Transactions().size() < 3 && std::chrono::steady_clock::now() < wDeadline)
+        {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(mpSimulator->Transactions().size(), 3U); // cycle 1's two reads and cycle 2's first
+        mpDriver->Stop();
+
+        EXPECT_EQ(mpDriver->CompletedCycles(), 1U);
+        const auto wStatistics = mpDriver->GetLineStatistics();
+        EXPECT_EQ(wStatistics.mCycles, 1U);
+        EXPECT_EQ(wStatistics.mTransactions, 3U);
+        EXPECT_EQ(wStatistics.mAnswered, 2U);
+        EXPECT_EQ(wStatistics.mTimeouts, 1U);
+        {
+            std::lock_guard<std::mutex> wLock(wMutex);
+            EXPECT_EQ(wReported, (std::vector<std::uint64_t>{1}));
+        }
+        ASSERT_EQ(wFirst.Answers().size(), 2U);
+        EXPECT_EQ(wFirst.Answers().back().mError, ErrorType::TIMEOUT_ERROR);
+        EXPECT_EQ(wSecond.Answers().size(), 1U); // the stop came before its read in cycle 2
+        EXPECT_EQ(mpSimulator->Transactions().size(), 3U);
+        Remove(wFirst);
+        Remove(wSecond);
+    }
+
     struct sRefusalCase
     {
         const char* mName;

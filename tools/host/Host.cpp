@@ -185,6 +185,8 @@ namespace Host
             return EXIT_SERIAL_LINE;
         }
         mpModbusDriver->SetCycleObserver([this](const StandIn::sCycleReport& arReport) { OnCycle(arReport); });
+        // A run of N cycles never starts cycle N + 1: its first values would be printed before the stop.
+        mpModbusDriver->SetCycleLimit(mConfig.mCycles);
         mpDriver = mpModbusDriver;
         return EXIT_OK;
     }

@@ -56,6 +56,7 @@ namespace Host
         std::string mRegisterMapPath;
         StandIn::sRegisterMap mRegisterMap;
         StandIn::sSerialLineSettings mLine;
+        // The run: polling ends after mCycles cycles; 0 for none, then it runs mSeconds.
         std::uint64_t mCycles = 0;
         double mSeconds = 0.0;
 

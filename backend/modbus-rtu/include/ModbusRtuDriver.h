@@ -93,8 +93,12 @@ namespace StandIn
         // Opens the serial line. Return value: true when open; otherwise false with a one-line
         // reason in arError (device path and system error).
         bool Open(std::string& arError);
-        // Stops the polling thread after its current transaction; requests stay live.
+        // Stops the polling thread after its current transaction; requests stay live. A cycle
+        // cut short so is not counted and not reported to the observer; its transactions are.
         void Stop();
+        // Polling ends by itself once aCycles cycles have completed since the line was opened,
+        // before another cycle starts; 0 for no limit.
+        void SetCycleLimit(std::uint64_t aCycles);
         // Called on the polling thread after every cycle, without any lock of the driver.
         void SetCycleObserver(CycleObserver aObserver);
         void SetClock(Clock aClock);
@@ -168,7 +172,8 @@ namespace StandIn
         ErrorType RemoveRead(std::unique_lock<std::mutex>& arLock, ExtensionModule::ModbusContainer* apContainer);
         std::uint64_t NextIdLocked();
         void PollingLoop();
-        void RunCycle(sCycleReport& arReport);
+        // Return value: false when a stop cut the cycle short.
+        bool RunCycle(sCycleReport& arReport);
         void ExecuteRead(const sDueRead& arRead, sCycleReport& arReport);
         void ExecuteTimeSync(sCycleReport& arReport);
         void CloseLine();
@@ -198,5 +203,6 @@ namespace StandIn
         std::thread mPollingThread;
         bool mPolling = false; // the polling thread runs; guarded by mMutex
         bool mStopRequested = false;
+        std::uint64_t mCycleLimit = 0;
     };
 }

@@ -194,6 +194,15 @@ namespace StandIn
         mCycleObserver = std::move(aObserver);
     }
 
+    void ModbusRtuDriver::SetCycleLimit(std::uint64_t aCycles)
+    {
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mCycleLimit = aCycles;
+        }
+        mChanged.notify_all();
+    }
+
     void ModbusRtuDriver::SetClock(Clock aClock)
     {
         std::lock_guard<std::mutex> wLock(mMutex);
@@ -407,37 +416,48 @@ namespace StandIn
 
     void ModbusRtuDriver::PollingLoop()
     {
+        auto wNextStart = Clock_t::now();
         for (;;)
         {
+            {
+                // Checked before every cycle, so that a reached limit never starts one more.
+                std::unique_lock<std::mutex> wLock(mMutex);
+                if (mChanged.wait_until(wLock, wNextStart, [&] {
+                        return mStopRequested || (mCycleLimit != 0 && mStatistics.mCycles >= mCycleLimit);
+                    }))
+                {
+                    return;
+                }
+            }
             const auto wStart = Clock_t::now();
+            wNextStart = wStart + std::chrono::milliseconds(mSettings.mCyclePeriodMs);
             sCycleReport wReport;
-            RunCycle(wReport);
+            const bool wCompleted = RunCycle(wReport);
             CycleObserver wObserver;
             {
                 std::lock_guard<std::mutex> wLock(mMutex);
-                wReport.mCycle = ++mStatistics.mCycles;
+                // The frames of a cut cycle went out: they count, the cycle does not.
+                if (wCompleted)
+                {
+                    wReport.mCycle = ++mStatistics.mCycles;
+                    wObserver = mCycleObserver;
+                }
                 mStatistics.mTransactions += wReport.mTransactions;
                 mStatistics.mAnswered += wReport.mAnswered;
                 mStatistics.mTimeouts += wReport.mTimeouts;
                 mStatistics.mErrors += wReport.mErrors;
                 mStatistics.mBroadcasts += wReport.mBroadcasts;
                 mStatistics.mModelledBusTimeUs += wReport.mModelledBusTimeUs;
-                wObserver = mCycleObserver;
             }
             mChanged.notify_all();
             if (wObserver)
             {
                 wObserver(wReport);
             }
-            std::unique_lock<std::mutex> wLock(mMutex);
-            if (mChanged.wait_until(wLock, wStart + std::chrono::milliseconds(mSettings.mCyclePeriodMs), [&] { return mStopRequested; }))
-            {
-                return;
-            }
         }
     }
 
-    void ModbusRtuDriver::RunCycle(sCycleReport& arReport)
+    bool ModbusRtuDriver::RunCycle(sCycleReport& arReport)
     {
         std::vector<std::pair<std::pair<long, std::uint64_t>, sDueRead>> wDue;
         bool wTimeSync = false;
@@ -479,11 +499,12 @@ namespace StandIn
                 std::lock_guard<std::mutex> wLock(mMutex);
                 if (mStopRequested)
                 {
-                    return;
+                    return false;
                 }
             }
             ExecuteRead(wRead.second, arReport);
         }
+        return true;
     }
 
     void ModbusRtuDriver::ExecuteRead(const sDueRead& arRead, sCycleReport& arReport)
