@@ -283,6 +283,34 @@ namespace
         Remove(wSecond);
     }
 
+    TEST_F(ModbusRtuDriverTest, SimulatorWithoutRecordingStillCountsWhatItServed)
+    {
+        RecordingRead wRead(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", "100", "1");
+        ASSERT_EQ(mpDriver->Request(&wRead.mContainer), ErrorType::NO_ERROR);
+        mpSimulator->SetRecording(false);
+        Activate();
+        ASSERT_TRUE(mpDriver->WaitForCycles(3, std::chrono::seconds(5)));
+        mpDriver->Stop();
+        const std::uint64_t wServed = mpSimulator->ServedCount();
+        EXPECT_EQ(wServed, mpDriver->GetLineStatistics().mAnswered);
+        EXPECT_GE(wServed, 3U);
+        EXPECT_TRUE(mpSimulator->Transactions().empty());
+
+        mpSimulator->SetRecording(true);
+        Activate();
+        ASSERT_TRUE(mpDriver->WaitForCycles(mpDriver->CompletedCycles() + 2, std::chrono::seconds(5)));
+        mpDriver->Stop();
+        const auto wTransactions = mpSimulator->Transactions();
+        EXPECT_EQ(wTransactions.size(), mpSimulator->ServedCount() - wServed);
+        EXPECT_GE(wTransactions.size(), 2U);
+        for (const auto& wTransaction : wTransactions)
+        {
+            EXPECT_EQ(wTransaction.mAddress, 100);
+            EXPECT_TRUE(wTransaction.mAnswered);
+        }
+        Remove(wRead);
+    }
+
     struct sRefusalCase
     {
         const char* mName;

@@ -112,6 +112,11 @@ namespace Host
             arErr << "ovel-host: error: " << wError << "\n";
             return wCode;
         }
+        if (wSession.Simulator() != nullptr)
+        {
+            // The summary needs only the served count; kept requests would grow for the whole run.
+            wSession.Simulator()->SetRecording(false);
+        }
         {
             std::lock_guard<std::mutex> wLock(wPrintMutex);
             if (wConfig.IsLocalIo())

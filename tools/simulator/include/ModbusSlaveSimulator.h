@@ -49,6 +49,9 @@ namespace StandIn
 
         // Requests answered with data or an exception.
         std::uint64_t ServedCount() const;
+        // Whether every request is kept for Transactions (the default); a long run that only
+        // counts turns it off, as the kept requests grow without bound.
+        void SetRecording(bool aRecording);
         std::vector<sTransaction> Transactions() const;
         void ClearTransactions();
 
@@ -69,6 +72,7 @@ namespace StandIn
 
         mutable std::mutex mMutex;
         bool mSilent = false;
+        bool mRecording = true;
         std::uint64_t mServed = 0;
         std::vector<sTransaction> mTransactions;
         std::thread mThread;

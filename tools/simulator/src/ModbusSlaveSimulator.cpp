@@ -165,6 +165,12 @@ namespace StandIn
         return mServed;
     }
 
+    void ModbusSlaveSimulator::SetRecording(bool aRecording)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mRecording = aRecording;
+    }
+
     std::vector<ModbusSlaveSimulator::sTransaction> ModbusSlaveSimulator::Transactions() const
     {
         std::lock_guard<std::mutex> wLock(mMutex);
@@ -249,27 +255,30 @@ namespace StandIn
         }
         if (wAnswer)
         {
-            // Counted before the reply goes out: once the master has the reply, the count holds it.
             wTransaction.mAnswered = !wBroadcast;
             wTransaction.mException = wException;
             if (!wBroadcast)
             {
                 ++mServed;
             }
+        }
+        // Counted and kept before the reply goes out: once the master has the reply, they hold it.
+        if (mRecording)
+        {
             mTransactions.push_back(wTransaction);
-            if (wException)
-            {
-                modbus_reply_exception(mpContext, apRequest, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
-            }
-            else
-            {
-                // Broadcast writes land in the registers; libmodbus sends no reply to them.
-                modbus_reply(mpContext, apRequest, aLength, mpMapping);
-            }
+        }
+        if (!wAnswer)
+        {
+            return;
+        }
+        if (wException)
+        {
+            modbus_reply_exception(mpContext, apRequest, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
         }
         else
         {
-            mTransactions.push_back(wTransaction);
+            // Broadcast writes land in the registers; libmodbus sends no reply to them.
+            modbus_reply(mpContext, apRequest, aLength, mpMapping);
         }
     }
 }
