@@ -65,6 +65,30 @@ namespace Host
             }
             return nullptr;
         }
+
+        // A manager's list of registered products or drivers.
+        template <typename Entry>
+        using RegisteredList = std::vector<std::pair<int, std::shared_ptr<Entry>>> (ExtensionModule::ExtensionManager::*)() const;
+
+        // Loads the plug-in at arPath and has it register exactly one entry more in the list
+        // apList gives; that entry goes to arpEntry. apWhat names the entry when none came.
+        template <typename Entry>
+        eExitCode LoadAndRegister(Plugin& arPlugin, const std::string& arPath, ExtensionModule::ExtensionManager& arManager, int aIdentifier,
+                                  RegisteredList<Entry> apList, const char* apWhat, std::shared_ptr<Entry>& arpEntry, std::string& arError)
+        {
+            if (!arPlugin.Load(arPath, arError))
+            {
+                return EXIT_PLUGIN;
+            }
+            const size_t wBefore = (arManager.*apList)().size();
+            if (!arPlugin.Register(arManager, aIdentifier) || (arManager.*apList)().size() != wBefore + 1)
+            {
+                arError = "plug-in " + arPath + " registered no " + apWhat;
+                return EXIT_PLUGIN;
+            }
+            arpEntry = (arManager.*apList)().back().second;
+            return EXIT_OK;
+        }
     }
 
     std::string FormatValue(const sValue& arValue)
@@ -193,19 +217,8 @@ namespace Host
 
     eExitCode Session::RegisterProduct(std::string& arError)
     {
-        const std::string wPath = ResolvePlugin(mConfig, mConfig.mPlugin, mPluginDirectory);
-        if (!mPlugin.Load(wPath, arError))
-        {
-            return EXIT_PLUGIN;
-        }
-        const size_t wBefore = mpManager->GetProducts().size();
-        if (!mPlugin.Register(*mpManager, mConfig.mProductIdentifier) || mpManager->GetProducts().size() != wBefore + 1)
-        {
-            arError = "plug-in " + wPath + " registered no product";
-            return EXIT_PLUGIN;
-        }
-        mpProduct = mpManager->GetProducts().back().second;
-        return EXIT_OK;
+        return LoadAndRegister(mPlugin, ResolvePlugin(mConfig, mConfig.mPlugin, mPluginDirectory), *mpManager, mConfig.mProductIdentifier,
+                               &ExtensionModule::ExtensionManager::GetProducts, "product", mpProduct, arError);
     }
 
     eExitCode Session::Open(std::string& arError, std::vector<std::string>& arWarnings)
@@ -216,19 +229,10 @@ namespace Host
         eExitCode wCode = EXIT_OK;
         if (mConfig.IsLocalIo())
         {
-            const std::string wPath = ResolvePlugin(mConfig, mConfig.mDriverPlugin, mPluginDirectory);
-            if (!mDriverPlugin.Load(wPath, arError))
-            {
-                return EXIT_PLUGIN;
-            }
-            const size_t wBefore = mpManager->GetDrivers().size();
-            if (!mDriverPlugin.Register(*mpManager, gscDriverIdentifier) || mpManager->GetDrivers().size() != wBefore + 1)
-            {
-                arError = "plug-in " + wPath + " registered no fieldbus driver";
-                return EXIT_PLUGIN;
-            }
-            mpDriver = mpManager->GetDrivers().back().second;
-            if ((wCode = RegisterProduct(arError)) != EXIT_OK)
+            if ((wCode = LoadAndRegister(mDriverPlugin, ResolvePlugin(mConfig, mConfig.mDriverPlugin, mPluginDirectory), *mpManager,
+                                         gscDriverIdentifier, &ExtensionModule::ExtensionManager::GetDrivers, "fieldbus driver", mpDriver,
+                                         arError)) != EXIT_OK ||
+                (wCode = RegisterProduct(arError)) != EXIT_OK)
             {
                 return wCode;
             }
