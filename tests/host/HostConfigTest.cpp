@@ -67,6 +67,8 @@ namespace
          R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } }, "readings": [ { "input": 9, "value": "1" } ] })",
          2, "bad configuration $CFG: 'readings[0].input': 9 is out of range 1..8"},
         {"MissingPlugin", R"({ "plugin": "no-such-plugin", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3, "plug-in $PLUGINS/no-such-plugin.so not found"},
+        {"PluginPathIsTakenFromTheConfiguration", R"({ "plugin": "no-such-dir/no-such-plugin.so", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3,
+         "plug-in $DIR/no-such-dir/no-such-plugin.so not found"},
         {"NotAPlugin", R"({ "plugin": "$MAP", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3, "cannot load plug-in $MAP: "},
         {"ProductPluginRegistersNoProduct", R"({ "plugin": "local-io-driver-plugin", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3,
          "plug-in $PLUGINS/local-io-driver-plugin.so registered no product"},

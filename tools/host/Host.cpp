@@ -152,11 +152,7 @@ namespace Host
         {
             return arPluginDirectory + "/" + arPlugin + ".so";
         }
-        if (arPlugin[0] == '/')
-        {
-            return arPlugin;
-        }
-        return arConfig.mDirectory + "/" + arPlugin;
+        return Resolve(arConfig.mDirectory, arPlugin);
     }
 
     Session::Session(sHostConfig aConfig, std::string aPluginDirectory)

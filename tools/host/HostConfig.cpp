@@ -177,15 +177,6 @@ namespace Host
             std::string mKey;
         };
 
-        std::string Resolve(const std::string& arDirectory, const std::string& arPath)
-        {
-            if (arPath.empty() || arPath[0] == '/' || arDirectory.empty())
-            {
-                return arPath;
-            }
-            return arDirectory + "/" + arPath;
-        }
-
         int ReadUnit(const Node& arNode)
         {
             if (arNode.Value().is_string())
@@ -586,6 +577,15 @@ namespace Host
                 }
             }
         }
+    }
+
+    std::string Resolve(const std::string& arDirectory, const std::string& arPath)
+    {
+        if (arPath.empty() || arPath[0] == '/' || arDirectory.empty())
+        {
+            return arPath;
+        }
+        return arDirectory + "/" + arPath;
     }
 
     bool ParseConfig(const std::string& arText, const std::string& arPath, sHostConfig& arConfig, std::string& arError)

@@ -72,6 +72,9 @@ namespace Host
     bool LoadConfig(const std::string& arPath, sHostConfig& arConfig, std::string& arError);
     bool ParseConfig(const std::string& arText, const std::string& arPath, sHostConfig& arConfig, std::string& arError);
 
+    // A path named in the configuration: as written when absolute, else taken from arDirectory.
+    std::string Resolve(const std::string& arDirectory, const std::string& arPath);
+
     // Parses one line of readings from standard input: "<input> <value>", e.g. "1 42" or "3 true".
     // Return value: false with a reason when the line is not a reading; blank lines and '#' comments
     // give true with arHasReading false.
