@@ -299,24 +299,21 @@ namespace Host
                       (wReason.empty() ? std::string() : ": " + wReason);
             return EXIT_PRODUCT;
         }
+        // The product gets the configured record, or an unconfigured one to complete from the card.
+        const auto wAddRequest = [this](const sValueEntry& arEntry, auto aRecord) {
+            if (arEntry.mInCard)
+            {
+                aRecord = decltype(aRecord)();
+            }
+            aRecord.mId = arEntry.mId;
+            return mpProduct->AddFieldbusRequest(arEntry.mChannel, arEntry.mId, aRecord);
+        };
         for (const auto& wEntry : mConfig.mValues)
         {
-            bool wAdded = false;
-            if (wEntry.mIsSetting)
+            const bool wAdded = wEntry.mIsSetting ? wAddRequest(wEntry, wEntry.mSetting) : wAddRequest(wEntry, wEntry.mService);
+            if (wAdded && !wEntry.mIsSetting && wEntry.mHasInitialValue)
             {
-                ConfigurationModule::sSettingConfigType wRecord = wEntry.mInCard ? ConfigurationModule::sSettingConfigType() : wEntry.mSetting;
-                wRecord.mId = wEntry.mId;
-                wAdded = mpProduct->AddFieldbusRequest(wEntry.mChannel, wEntry.mId, wRecord);
-            }
-            else
-            {
-                ConfigurationModule::sServiceConfigType wRecord = wEntry.mInCard ? ConfigurationModule::sServiceConfigType() : wEntry.mService;
-                wRecord.mId = wEntry.mId;
-                wAdded = mpProduct->AddFieldbusRequest(wEntry.mChannel, wEntry.mId, wRecord);
-                if (wAdded && wEntry.mHasInitialValue)
-                {
-                    mpProduct->SetInitialValue(wEntry.mChannel, wEntry.mId, wEntry.mInitialValue, true);
-                }
+                mpProduct->SetInitialValue(wEntry.mChannel, wEntry.mId, wEntry.mInitialValue, true);
             }
             if (!wAdded)
             {

@@ -277,41 +277,33 @@ namespace Host
             const bool wHasNotAvailable = arNode.Has("not_available");
             const double wNotAvailable = wHasNotAvailable ? arNode["not_available"].Number() : 0.0;
 
+            // What a setting's record and a service's record share.
+            const auto wFillCommon = [&](auto& arRecord, ConfigurationModule::eRequestType aType) {
+                arRecord.mConfigured = true;
+                arRecord.mId = wEntry.mId;
+                arRecord.mType = aType;
+                arRecord.mAddress = wAddress;
+                arRecord.mLength = static_cast<std::uint16_t>(wLength);
+                arRecord.mGroupId = wGroup;
+                arRecord.mFormatId = wEntry.mFormat;
+                arRecord.mResolution = wResolution;
+                arRecord.mValueMask = wMask;
+                arRecord.mValueRank = wRank;
+                arRecord.mHasValueNotAvailable = wHasNotAvailable;
+                arRecord.mValueNotAvailable = wNotAvailable;
+            };
             if (aIsSetting)
             {
-                auto& wSetting = wEntry.mSetting;
-                wSetting.mConfigured = true;
-                wSetting.mId = wEntry.mId;
-                wSetting.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_LONG_TIME_ADD;
-                wSetting.mAddress = wAddress;
-                wSetting.mLength = static_cast<std::uint16_t>(wLength);
-                wSetting.mGroupId = wGroup;
-                wSetting.mFormatId = wEntry.mFormat;
-                wSetting.mResolution = wResolution;
-                wSetting.mValueMask = wMask;
-                wSetting.mValueRank = wRank;
-                wSetting.mHasValueNotAvailable = wHasNotAvailable;
-                wSetting.mValueNotAvailable = wNotAvailable;
+                wFillCommon(wEntry.mSetting, ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_LONG_TIME_ADD);
             }
             else
             {
                 auto& wService = wEntry.mService;
-                wService.mConfigured = true;
-                wService.mId = wEntry.mId;
-                wService.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
+                wFillCommon(wService, ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD);
                 wService.mAccessConfigured = !aLocalIo;
-                wService.mAddress = wAddress;
-                wService.mLength = static_cast<std::uint16_t>(wLength);
-                wService.mFormatId = wEntry.mFormat;
                 wService.mPriority = static_cast<std::uint16_t>(arNode.Has("priority") ? arNode["priority"].Integer(0, 0xFFFF) : 1);
-                wService.mResolution = wResolution;
                 wService.mOffset = arNode.Has("offset") ? arNode["offset"].Number() : 0.0;
                 wService.mUnitId = static_cast<std::uint16_t>(arNode.Has("unit") ? ReadUnit(arNode["unit"]) : 1);
-                wService.mGroupId = wGroup;
-                wService.mHasValueNotAvailable = wHasNotAvailable;
-                wService.mValueNotAvailable = wNotAvailable;
-                wService.mValueMask = wMask;
-                wService.mValueRank = wRank;
                 wService.mLittleEndian = arNode.Has("little_endian") && arNode["little_endian"].Flag();
                 if (arNode.Has("initial_value"))
                 {
