@@ -138,6 +138,48 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Cases, HostBadConfigurationTest, ::testing::ValuesIn(gscCases),
                              [](const auto& arInfo) { return std::string(arInfo.param.mName); });
 
+    struct sReadingLineCase
+    {
+        const char* mLine;
+        bool mValid;
+        bool mHasReading;
+        ExtensionModule::eLocalIoType mInput;
+        bool mIsFlag;
+        bool mFlag;
+        const char* mText; // the reading's text, or the error when not valid
+    };
+
+    TEST(HostReadingLineTest, InputByNumberOrNameStatusInputsTakeFlagsOthersTheirText)
+    {
+        using ExtensionModule::eLocalIoType;
+        const sReadingLineCase wCases[] = {
+            {"1 42", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1, false, false, "42"},
+            {"PULSE2  17 counts", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2, false, false, "17 counts"},
+            {"3 1", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1, true, true, ""},
+            {"STATUS2 false", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2, true, false, ""},
+            {"4 true", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2, true, true, ""},
+            {"TEMPERATURE_PT100 21.5", true, true, eLocalIoType::LOCALIO_TEMPERATURE_PT100, false, false, "21.5"},
+            {"8 -3", true, true, eLocalIoType::LOCALIO_TEMPERATURE_PT100, false, false, "-3"},
+            {"  # a comment", true, false, eLocalIoType::LOCALIO_NONE, false, false, ""},
+            {"", true, false, eLocalIoType::LOCALIO_NONE, false, false, ""},
+            {"9 1", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'9' is not an input (1..8 or a name such as PULSE1)"},
+            {"pulse1 3", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'pulse1' is not an input (1..8 or a name such as PULSE1)"},
+            {"STATUS1 yes", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'yes' is not a status reading (true, false, 1 or 0)"},
+        };
+        for (const auto& wCase : wCases)
+        {
+            Host::sReading wReading;
+            bool wHasReading = true;
+            std::string wError;
+            ASSERT_EQ(Host::ParseReadingLine(wCase.mLine, wReading, wHasReading, wError), wCase.mValid) << wCase.mLine;
+            EXPECT_EQ(wHasReading, wCase.mHasReading) << wCase.mLine;
+            EXPECT_EQ(wReading.mInput, wCase.mInput) << wCase.mLine;
+            EXPECT_EQ(wReading.mIsFlag, wCase.mIsFlag) << wCase.mLine;
+            EXPECT_EQ(wReading.mFlag, wCase.mFlag) << wCase.mLine;
+            EXPECT_EQ(wCase.mValid ? wReading.mText : wError, wCase.mText) << wCase.mLine;
+        }
+    }
+
     TEST(HostUsageTest, NoConfigurationOrBadOptionIsAUsageError)
     {
         const auto wNone = RunHost({});

@@ -57,6 +57,18 @@ namespace Host
             return scInputs;
         }
 
+        // An input by its name, such as PULSE1. Return value: false when no input has that name.
+        bool InputFromText(const std::string& arName, ExtensionModule::eLocalIoType& arInput)
+        {
+            auto wIt = Inputs().find(arName);
+            if (wIt == Inputs().end())
+            {
+                return false;
+            }
+            arInput = wIt->second;
+            return true;
+        }
+
         // Walks the document, knowing where it is, so that a refusal can name its key.
         class Node
         {
@@ -318,13 +330,13 @@ namespace Host
         {
             if (arNode.Value().is_string())
             {
-                auto wIt = Inputs().find(arNode.Value().get<std::string>());
-                if (wIt == Inputs().end())
+                ExtensionModule::eLocalIoType wInput = ExtensionModule::eLocalIoType::LOCALIO_NONE;
+                if (!InputFromText(arNode.Value().get<std::string>(), wInput))
                 {
                     arNode.Fail("is not an input (PULSE1, PULSE2, STATUS1, STATUS2, ANALOG1, ANALOG2, TEMPERATURE_INTERNAL, "
                                 "TEMPERATURE_PT100 or 1..8)");
                 }
-                return wIt->second;
+                return wInput;
             }
             return static_cast<ExtensionModule::eLocalIoType>(arNode.Integer(1, 8));
         }
@@ -639,22 +651,17 @@ namespace Host
         std::string wValue;
         std::getline(wStream >> std::ws, wValue);
         sReading wReading;
-        auto wIt = Inputs().find(wInput);
-        if (wIt != Inputs().end())
-        {
-            wReading.mInput = wIt->second;
-        }
-        else if (wInput.size() == 1 && wInput[0] >= '1' && wInput[0] <= '8')
+        if (wInput.size() == 1 && wInput[0] >= '1' && wInput[0] <= '8')
         {
             wReading.mInput = static_cast<ExtensionModule::eLocalIoType>(wInput[0] - '0');
         }
-        else
+        else if (!InputFromText(wInput, wReading.mInput))
         {
             arError = "'" + wInput + "' is not an input (1..8 or a name such as PULSE1)";
             return false;
         }
-        const int wKind = static_cast<int>(wReading.mInput);
-        if (wKind == 3 || wKind == 4)
+        using ExtensionModule::eLocalIoType;
+        if (wReading.mInput == eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1 || wReading.mInput == eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2)
         {
             if (wValue != "true" && wValue != "false" && wValue != "1" && wValue != "0")
             {
