@@ -1,5 +1,5 @@
 // Bad configurations, a missing plug-in, an unopenable port and a refused product: one line on
-// standard error and the documented exit code.
+// standard error and the documented exit code. Lines of readings and register map values.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "HostRun.h"
+#include "RegisterMap.h"
 
 namespace
 {
@@ -51,6 +54,12 @@ namespace
         {"SameServiceTwice",
          R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100 }, { "id": 1, "address": 101 } ] }, )" OVEL_LINE " }",
          2, "bad configuration $CFG: 'product.services[1].id': 1 is given twice on channel 0"},
+        {"MaskWithCapitalX",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0X00FF" } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].mask': \"0X00FF\" is not an integer"},
+        {"MaskNotHexadecimal",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x00FG" } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].mask': \"0x00FG\" is not a hexadecimal number"},
         {"BadBaud", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "$MAP", "baud": "fast" } })", 2,
          "bad configuration $CFG: 'line.baud': \"fast\" is not an integer"},
         {"BadParity", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "device": "/dev/ttyUSB0", "parity": "mark" } })", 2,
@@ -137,6 +146,44 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Cases, HostBadConfigurationTest, ::testing::ValuesIn(gscCases),
                              [](const auto& arInfo) { return std::string(arInfo.param.mName); });
+
+    TEST(HostRegisterMapTest, RegisterValuesAreNumbersOrHexadecimalTextsWithEitherX)
+    {
+        struct sCase
+        {
+            const char* mValue; // as written in the map
+            bool mValid;
+            std::uint16_t mRegister;
+        };
+        const sCase wCases[] = {
+            {"4660", true, 0x1234},
+            {"\"0x1234\"", true, 0x1234},
+            {"\"0XfFfE\"", true, 0xFFFE},
+            {"\"0x0000000000000001\"", true, 1},  // sixteen digits
+            {"\"0x00000000000000001\"", false, 0}, // seventeen
+            {"\"0x10000\"", false, 0},
+            {"\"0x12G4\"", false, 0},
+            {"\"0x\"", false, 0},
+            {"\"1234\"", false, 0},
+            {"65536", false, 0},
+        };
+        for (const auto& wCase : wCases)
+        {
+            StandIn::sRegisterMap wMap;
+            std::string wError;
+            const std::string wText = std::string(R"({ "slave": "0x2", "blocks": [ { "address": "0x64", "registers": [ )") + wCase.mValue + " ] } ] }";
+            ASSERT_EQ(StandIn::ParseRegisterMap(wText, wMap, wError), wCase.mValid) << wCase.mValue << ": " << wError;
+            if (wCase.mValid)
+            {
+                EXPECT_EQ(wMap.mSlave, 2);
+                EXPECT_EQ(wMap.mRegisters, (std::map<std::uint16_t, std::uint16_t>{{100, wCase.mRegister}})) << wCase.mValue;
+            }
+            else
+            {
+                EXPECT_EQ(wError, std::string("'blocks[0].registers[0]': ") + wCase.mValue + " is not a register value 0..65535 or 0x0000..0xFFFF");
+            }
+        }
+    }
 
     struct sReadingLineCase
     {

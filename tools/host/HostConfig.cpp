@@ -156,17 +156,7 @@ namespace Host
                 }
                 else if (mrValue.is_string() && mrValue.get<std::string>().rfind("0x", 0) == 0 && mrValue.get<std::string>().size() > 2)
                 {
-                    const std::string wText = mrValue.get<std::string>();
-                    size_t wUsed = 0;
-                    try
-                    {
-                        wValue = std::stoll(wText.substr(2), &wUsed, 16);
-                    }
-                    catch (const std::exception&)
-                    {
-                        wUsed = 0;
-                    }
-                    if (wUsed != wText.size() - 2)
+                    if (!StandIn::ParseHexDigits(mrValue.get<std::string>().substr(2), wValue))
                     {
                         Fail("is not a hexadecimal number");
                     }

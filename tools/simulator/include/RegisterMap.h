@@ -23,6 +23,11 @@ namespace StandIn
         std::set<std::uint16_t> mExceptions;
     };
 
+    // The digits after a "0x" prefix (the caller decides which prefixes it takes), read in base
+    // 16 with every character used. Return value: false when they are no such number or do not
+    // fit a long long. Shared with the host's configuration, which writes numbers the same way.
+    bool ParseHexDigits(const std::string& arDigits, long long& arValue);
+
     // Return value: true when the text is a valid map; otherwise false with a one-line reason
     // naming the key and the value in arError.
     bool ParseRegisterMap(const std::string& arText, sRegisterMap& arMap, std::string& arError);

@@ -24,20 +24,8 @@ namespace StandIn
             else if (arValue.is_string())
             {
                 const std::string wText = arValue.get<std::string>();
-                if (wText.size() < 3 || wText.size() > 18 || wText[0] != '0' || (wText[1] != 'x' && wText[1] != 'X'))
-                {
-                    return false;
-                }
-                size_t wUsed = 0;
-                try
-                {
-                    arResult = std::stoll(wText.substr(2), &wUsed, 16);
-                }
-                catch (const std::exception&)
-                {
-                    return false;
-                }
-                if (wUsed != wText.size() - 2)
+                if (wText.size() < 3 || wText.size() > 18 || wText[0] != '0' || (wText[1] != 'x' && wText[1] != 'X') ||
+                    !ParseHexDigits(wText.substr(2), arResult))
                 {
                     return false;
                 }
@@ -74,6 +62,26 @@ namespace StandIn
             }
             return true;
         }
+    }
+
+    bool ParseHexDigits(const std::string& arDigits, long long& arValue)
+    {
+        size_t wUsed = 0;
+        long long wValue = 0;
+        try
+        {
+            wValue = std::stoll(arDigits, &wUsed, 16);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        if (wUsed != arDigits.size())
+        {
+            return false;
+        }
+        arValue = wValue;
+        return true;
     }
 
     bool ParseRegisterMap(const std::string& arText, sRegisterMap& arMap, std::string& arError)
