@@ -5,9 +5,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "HostFixture.h"
+#include "HostRun.h"
 
 namespace
 {
@@ -297,5 +302,34 @@ namespace
         }
         // Every read of cycles 3 and 4 timed out: the group block and fourteen singles each.
         EXPECT_EQ(mpSession->Summary().mLine.mTimeouts, 2U * 15U);
+    }
+
+    TEST(HostModbusProgramTest, CyclesOptionBackToBackPrintsExactlyThoseCyclesAndTheSummary)
+    {
+        // The example with back-to-back cycles; the register map stays where the example is.
+        std::ifstream wExample(TestHost::Example("bristow-simulated.json"));
+        std::string wText((std::istreambuf_iterator<char>(wExample)), std::istreambuf_iterator<char>());
+        for (const auto& wEdit : {std::make_pair(std::string("\"cycle_ms\": 250"), std::string("\"cycle_ms\": 0")),
+                                  std::make_pair(std::string("\"bristow-registers.json\""), "\"" + TestHost::Example("bristow-registers.json") + "\"")})
+        {
+            const size_t wAt = wText.find(wEdit.first);
+            ASSERT_NE(wAt, std::string::npos) << wEdit.first;
+            wText.replace(wAt, wEdit.first.size(), wEdit.second);
+        }
+        const std::string wPath = ::testing::TempDir() + "bristow-back-to-back.json";
+        std::ofstream(wPath) << wText;
+
+        const auto wRun = TestHost::RunHost({"--cycles", "3", wPath});
+        std::remove(wPath.c_str());
+        ASSERT_EQ(wRun.mExitCode, 0) << wRun.mErr;
+        EXPECT_EQ(wRun.mErr, "");
+        const auto wValues = wRun.Values();
+        EXPECT_EQ(wValues.size(), 59U);
+        for (const auto& wValue : wValues)
+        {
+            EXPECT_NE(wValue.at("cycle"), "4") << "id " << wValue.at("id");
+        }
+        EXPECT_EQ(wRun.Summary(), "summary cycles=3 transactions=47 answered=47 timeouts=0 errors=0 broadcasts=0 values=59 "
+                                  "values_per_cycle=21,19,19 bus_ms_per_cycle=226.2 simulator_served=47");
     }
 }

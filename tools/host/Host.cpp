@@ -397,7 +397,6 @@ namespace Host
         if (mpModbusDriver)
         {
             wSummary.mLine = mpModbusDriver->GetLineStatistics();
-            wSummary.mCycles = wSummary.mLine.mCycles;
         }
         if (mpSimulator)
         {

@@ -52,8 +52,7 @@ namespace Host
 
     struct sSummary
     {
-        std::uint64_t mCycles = 0;
-        StandIn::sLineStatistics mLine;
+        StandIn::sLineStatistics mLine; // Modbus: mLine.mCycles counts the completed cycles
         std::uint64_t mSimulatorServed = 0;
         std::vector<std::uint64_t> mValuesPerCycle; // Modbus: index 0 is cycle 1
         std::uint64_t mReadings = 0;

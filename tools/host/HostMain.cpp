@@ -207,11 +207,11 @@ namespace Host
         wSession.StopPolling();
         const sSummary wSummary = wSession.Summary();
         std::lock_guard<std::mutex> wLock(wPrintMutex);
-        const double wBusMs = wSummary.mCycles > 0 ? static_cast<double>(wSummary.mLine.mModelledBusTimeUs) / 1000.0 / static_cast<double>(wSummary.mCycles) : 0.0;
+        const double wBusMs = wSummary.mLine.mCycles > 0 ? static_cast<double>(wSummary.mLine.mModelledBusTimeUs) / 1000.0 / static_cast<double>(wSummary.mLine.mCycles) : 0.0;
         std::ostringstream wBus;
         wBus.precision(4);
         wBus << wBusMs;
-        arOut << "summary cycles=" << wSummary.mCycles << " transactions=" << wSummary.mLine.mTransactions << " answered=" << wSummary.mLine.mAnswered
+        arOut << "summary cycles=" << wSummary.mLine.mCycles << " transactions=" << wSummary.mLine.mTransactions << " answered=" << wSummary.mLine.mAnswered
               << " timeouts=" << wSummary.mLine.mTimeouts << " errors=" << wSummary.mLine.mErrors << " broadcasts=" << wSummary.mLine.mBroadcasts
               << " values=" << wSummary.mValues << " values_per_cycle=" << Join(wSummary.mValuesPerCycle) << " bus_ms_per_cycle=" << wBus.str();
         if (wConfig.mSimulated)
