@@ -1,0 +1,123 @@
+#include "ExtensionModule/Common/CallbackGate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace ExtensionModule
+{
+    namespace
+    {
+        constexpr std::chrono::seconds gcBound{10};
+        constexpr std::chrono::milliseconds gcQuiet{50};
+
+        TEST(CallbackGateTest, LetsCallsThroughUntilClosed)
+        {
+            CallbackGate wGate;
+            {
+                CallbackGate::Pass wPass = wGate.Enter();
+                EXPECT_TRUE(wPass);
+                EXPECT_TRUE(wGate.IsEnteredByThisThread());
+            }
+            EXPECT_FALSE(wGate.IsEnteredByThisThread());
+            wGate.Close();
+            EXPECT_TRUE(wGate.IsClosed());
+            CallbackGate::Pass wLate = wGate.Enter();
+            EXPECT_FALSE(wLate);
+            EXPECT_FALSE(wGate.IsEnteredByThisThread());
+        }
+
+        TEST(CallbackGateTest, CloseWaitsForACallInFlightOnAnotherThread)
+        {
+            CallbackGate wGate;
+            std::promise<void> wEntered;
+            std::promise<void> wRelease;
+            std::shared_future<void> wReleased = wRelease.get_future().share();
+            std::thread wCaller([&] {
+                CallbackGate::Pass wPass = wGate.Enter();
+                wEntered.set_value();
+                wReleased.wait_for(gcBound);
+            });
+            ASSERT_EQ(wEntered.get_future().wait_for(gcBound), std::future_status::ready);
+            std::future<void> wClosed = std::async(std::launch::async, [&] { wGate.Close(); });
+            EXPECT_EQ(wClosed.wait_for(gcQuiet), std::future_status::timeout) << "closed while a call was inside";
+            EXPECT_FALSE(wGate.Enter()) << "a new call entered a closing gate";
+            wRelease.set_value();
+            EXPECT_EQ(wClosed.wait_for(gcBound), std::future_status::ready);
+            wCaller.join();
+        }
+
+        TEST(CallbackGateTest, CloseFromInsideACallDoesNotWaitForItself)
+        {
+            CallbackGate wGate;
+            std::future<bool> wDone = std::async(std::launch::async, [&] {
+                CallbackGate::Pass wOuter = wGate.Enter();
+                CallbackGate::Pass wInner = wGate.Enter();
+                wGate.Close();
+                return wGate.IsEnteredByThisThread();
+            });
+            ASSERT_EQ(wDone.wait_for(gcBound), std::future_status::ready) << "a close from inside a call waited for itself";
+            EXPECT_TRUE(wDone.get());
+            EXPECT_FALSE(wGate.IsEnteredByThisThread());
+        }
+
+        TEST(CallbackGateTest, AThrowingCallLeavesTheGate)
+        {
+            CallbackGate wGate;
+            std::thread wCaller([&] {
+                try
+                {
+                    CallbackGate::Pass wPass = wGate.Enter();
+                    throw std::runtime_error("receiver failed");
+                }
+                catch (const std::runtime_error&)
+                {
+                }
+            });
+            wCaller.join();
+            std::future<void> wClosed = std::async(std::launch::async, [&] { wGate.Close(); });
+            EXPECT_EQ(wClosed.wait_for(gcBound), std::future_status::ready) << "the thrown call stayed inside";
+        }
+
+        TEST(CallbackGateTest, ConcurrentCallsNeverRunAfterClose)
+        {
+            CallbackGate wGate;
+            std::atomic<bool> wClosed{false};
+            std::atomic<int> wLateCalls{0};
+            std::atomic<int> wCalls{0};
+            std::vector<std::thread> wCallers;
+            for (int wThread = 0; wThread < 4; ++wThread)
+            {
+                wCallers.emplace_back([&] {
+                    for (int wCall = 0; wCall < 20000; ++wCall)
+                    {
+                        if (CallbackGate::Pass wPass = wGate.Enter())
+                        {
+                            ++wCalls;
+                            if (wClosed.load())
+                            {
+                                ++wLateCalls;
+                            }
+                        }
+                    }
+                });
+            }
+            while (wCalls.load() < 100)
+            {
+                std::this_thread::yield();
+            }
+            wGate.Close();
+            wClosed = true;
+            for (std::thread& wCaller : wCallers)
+            {
+                wCaller.join();
+            }
+            EXPECT_EQ(wLateCalls.load(), 0);
+        }
+    }
+}
