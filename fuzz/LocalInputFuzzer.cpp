@@ -1,7 +1,10 @@
 // Fuzzes the local input conversions: any reading for every input kind through a subscribed driver.
 // No exception escapes; a reported container holds 4 bytes (texts) or 1 byte (status) of the value
-// that the C library reads from the text; a reading that is not reported leaves the bytes alone.
+// that the C library reads from the text in the "C" locale, while the process runs in a locale with a decimal
+// comma where one is installed; a temperature the raw bytes cannot carry (NaN, or beyond the signed 32-bit
+// range once scaled) is not reported; a reading that is not reported leaves the bytes alone.
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <locale.h>
 
 #include "ExtensionModule/Common/LocalIoContainer.h"
 #include "ExtensionModule/Fieldbus/LocalIO/LocalIoDriver.h"
@@ -69,12 +74,18 @@ namespace
                 static_cast<std::uint8_t>(aValue >> 24)};
     }
 
+    locale_t CLocale()
+    {
+        static const locale_t scCLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        return scCLocale;
+    }
+
     // The C library's reading of the text as a decimal 32-bit integer; false when it starts no number or overflows.
     bool ExpectedPulse(const std::string& arReading, Bytes& arBytes)
     {
         errno = 0;
         char* wpEnd = nullptr;
-        const long long wValue = std::strtoll(arReading.c_str(), &wpEnd, 10);
+        const long long wValue = strtoll_l(arReading.c_str(), &wpEnd, 10, CLocale());
         if (wpEnd == arReading.c_str() || errno == ERANGE || wValue < std::numeric_limits<std::int32_t>::min() ||
             wValue > std::numeric_limits<std::int32_t>::max())
         {
@@ -84,17 +95,22 @@ namespace
         return true;
     }
 
-    // The C library's single-precision reading, scaled, rounded half away from zero and clamped (NaN gives 0).
-    bool ExpectedScaled(const std::string& arReading, double aFactor, Bytes& arBytes)
+    // The C library's single-precision reading, scaled and rounded half away from zero; what does not fit
+    // 32 bits is clamped (NaN gives 0) when aClamp is set, else refused.
+    bool ExpectedScaled(const std::string& arReading, double aFactor, bool aClamp, Bytes& arBytes)
     {
         errno = 0;
         char* wpEnd = nullptr;
-        const float wValue = std::strtof(arReading.c_str(), &wpEnd);
+        const float wValue = strtof_l(arReading.c_str(), &wpEnd, CLocale());
         if (wpEnd == arReading.c_str() || errno == ERANGE)
         {
             return false;
         }
         const double wScaled = std::round(static_cast<double>(wValue) * aFactor);
+        if (!aClamp && !(wScaled >= -2147483648.0 && wScaled <= 2147483647.0))
+        {
+            return false;
+        }
         std::int32_t wRaw;
         if (std::isnan(wScaled))
         {
@@ -154,6 +170,9 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* apData, std::size_t aSize)
 {
+    // Any locale with a decimal comma will do; without one the run is in the "C" locale.
+    static const bool scDecimalComma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    (void)scDecimalComma;
     static sSubscribedDriver sDriver;
     StandIn::Reset();
     const std::string wReading(reinterpret_cast<const char*>(apData), aSize);
@@ -172,11 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* apData, std::size_t aS
         }
         else if (IsAnalog(wKind))
         {
-            wConverts = ExpectedScaled(wReading, ExtensionModule::gscAnalogInputResolution, wExpected);
+            wConverts = ExpectedScaled(wReading, ExtensionModule::gscAnalogInputResolution, true, wExpected);
         }
         else if (IsTemperature(wKind))
         {
-            wConverts = ExpectedScaled(wReading, ExtensionModule::gscTemperaturInputResolution, wExpected);
+            wConverts = ExpectedScaled(wReading, ExtensionModule::gscTemperaturInputResolution, false, wExpected);
         }
         if (wConverts != wReported)
         {

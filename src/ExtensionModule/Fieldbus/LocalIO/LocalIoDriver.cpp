@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <typeinfo>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "ExtensionModule/Common/LocalIoContainer.h"
 #include "ExtensionModule/ExtensionMI.h"
+#include "ExtensionModule/Fieldbus/LocalIO/LocalReadingText.h"
 #include "LoggingModule/LoggerManager.h"
 
 namespace ExtensionModule
@@ -48,6 +50,8 @@ namespace ExtensionModule
         const char* const scAnalogConversionFailed = "Unable to convert analog input value '";
         const char* const scTemperaturConversionFailed = "Unable to convert temperatur input value '";
         const char* const scToDouble = "' to double: ";
+        const char* const scNotANumber = "not a number";
+        const char* const scBeyondRawRange = "beyond the signed 32-bit range";
 
         std::string KindText(eLocalIoType aType)
         {
@@ -61,22 +65,31 @@ namespace ExtensionModule
                     static_cast<std::uint8_t>((aValue >> 16) & 0xFFu), static_cast<std::uint8_t>((aValue >> 24) & 0xFFu)};
         }
 
-        // A text read in single precision, scaled in double precision, rounded half away from zero and
-        // clamped to the signed 32-bit range (NaN gives 0). Throws what std::stof throws.
-        std::int32_t ScaledReading(const std::string& arValueString, double aFactor)
+        // A text read in single precision, scaled in double precision and rounded half away from zero.
+        // What does not fit a signed 32-bit integer is clamped to the nearest bound (NaN gives 0) when
+        // aClampUnfit is set, else refused: a temperature has no window behind it that would tell a clamped
+        // bound or the 0 of a NaN from a true reading. Throws what std::stof throws, and for a refused value
+        // std::invalid_argument (NaN) or std::out_of_range.
+        std::int32_t ScaledReading(const std::string& arValueString, double aFactor, bool aClampUnfit)
         {
-            const double wScaled = std::round(static_cast<double>(std::stof(arValueString)) * aFactor);
+            const double wScaled = std::round(static_cast<double>(LocalReadingText::ReadFloat(arValueString)) * aFactor);
+            const double wMax = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+            const double wMin = static_cast<double>(std::numeric_limits<std::int32_t>::min());
             if (std::isnan(wScaled))
             {
+                if (!aClampUnfit)
+                {
+                    throw std::invalid_argument(scNotANumber);
+                }
                 return 0;
             }
-            if (wScaled >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+            if (wScaled > wMax || wScaled < wMin)
             {
-                return std::numeric_limits<std::int32_t>::max();
-            }
-            if (wScaled <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-            {
-                return std::numeric_limits<std::int32_t>::min();
+                if (!aClampUnfit)
+                {
+                    throw std::out_of_range(scBeyondRawRange);
+                }
+                return wScaled > wMax ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
             }
             return static_cast<std::int32_t>(wScaled);
         }
@@ -379,7 +392,7 @@ namespace ExtensionModule
         try
         {
             // Negative counts keep their two's complement pattern.
-            const std::uint32_t wPulseCount = static_cast<std::uint32_t>(std::stoi(arValueString));
+            const std::uint32_t wPulseCount = static_cast<std::uint32_t>(LocalReadingText::ReadInt(arValueString));
             apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(wPulseCount));
             LoggingModule::LoggerManager::LogDebugMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateDigitalPulseInput",
                                                           scRawPulseCount + std::to_string(wPulseCount));
@@ -403,23 +416,25 @@ namespace ExtensionModule
 
     bool LocalIoDriver::UpdateAnalogInput(LocalIoContainer* apContainer, const std::string& arValueString)
     {
-        return UpdateScaledInput(apContainer, arValueString, gscAnalogInputResolution, "UpdateAnalogInput",
+        // Clamped bounds and the 0 of a NaN fall outside the window the analog product reports as valid.
+        return UpdateScaledInput(apContainer, arValueString, gscAnalogInputResolution, true, "UpdateAnalogInput",
                                  scAnalogConversionFailed, scRawAnalogInput);
     }
 
     bool LocalIoDriver::UpdateTemperaturInput(LocalIoContainer* apContainer, const std::string& arValueString)
     {
-        return UpdateScaledInput(apContainer, arValueString, gscTemperaturInputResolution, "UpdateTemperaturInput",
+        // A temperature product takes every value it is given as valid, so what does not fit is no reading.
+        return UpdateScaledInput(apContainer, arValueString, gscTemperaturInputResolution, false, "UpdateTemperaturInput",
                                  scTemperaturConversionFailed, nullptr);
     }
 
     bool LocalIoDriver::UpdateScaledInput(LocalIoContainer* apContainer, const std::string& arValueString, double aFactor,
-                                          const char* apOperation, const char* apFailedLead, const char* apDebugLead)
+                                          bool aClampUnfit, const char* apOperation, const char* apFailedLead, const char* apDebugLead)
     {
         const std::string wOrigin = std::string(typeid(this).name()) + "::" + apOperation;
         try
         {
-            const std::int32_t wRawValue = ScaledReading(arValueString, aFactor);
+            const std::int32_t wRawValue = ScaledReading(arValueString, aFactor, aClampUnfit);
             apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(static_cast<std::uint32_t>(wRawValue)));
             if (apDebugLead != nullptr)
             {

@@ -58,8 +58,10 @@ namespace ExtensionModule
         virtual bool UpdateDigitalStatusInput(LocalIoContainer* apContainer, bool aValueBool);
         virtual bool UpdateAnalogInput(LocalIoContainer* apContainer, const std::string& arValueString);
         virtual bool UpdateTemperaturInput(LocalIoContainer* apContainer, const std::string& arValueString);
-        // The analog and temperature readings: a decimal text scaled by aFactor; apDebugLead null for no debug line.
-        bool UpdateScaledInput(LocalIoContainer* apContainer, const std::string& arValueString, double aFactor,
+        // The analog and temperature readings: a decimal text scaled by aFactor; a value that does not fit the
+        // signed 32-bit raw bytes is clamped when aClampUnfit is set, else a failed conversion; apDebugLead null
+        // for no debug line.
+        bool UpdateScaledInput(LocalIoContainer* apContainer, const std::string& arValueString, double aFactor, bool aClampUnfit,
                                const char* apOperation, const char* apFailedLead, const char* apDebugLead);
 
         void ProcessDirectAccess(eDirectOperation aOperation, CommunicationModule::InterprocessMessage& arIpcMessage,
