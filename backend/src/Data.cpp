@@ -7,6 +7,7 @@
 #include "CoreModule/RawData.h"
 #include "CoreModule/SystemData.h"
 #include "ExtensionModule/FieldbusSettings.h"
+#include "StandInObjects.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 namespace ConfigurationModule
@@ -85,11 +86,9 @@ namespace CoreModule
     }
 
     void RawData::SetUnit(int aUnit) { mUnit = aUnit; }
-    int RawData::GetUnit() const { return mUnit; }
     void RawData::SetResolution(double aResolution) { mResolution = aResolution; }
     double RawData::GetResolution() const { return mResolution; }
     void RawData::SetOffset(double aOffset) { mOffset = aOffset; }
-    double RawData::GetOffset() const { return mOffset; }
     void RawData::SetRawBytes(const UndecodedRawDataType& arBytes) { mRawBytes = arBytes; }
     RawData::UndecodedRawDataType RawData::GetRawBytes() const { return mRawBytes; }
 
@@ -109,34 +108,53 @@ namespace CoreModule
     std::string RawData::GetStringValue() const { return mStringValue; }
     RawData::TimeStampType RawData::GetTimeStamp() const { return mTimeStamp; }
 
+    // Every system datum is the stand-in's recording one: only it can be created.
     SystemData::SystemData(std::uint16_t aIdentifier, ConfigurationModule::eValueFormatType aFormat)
-        : mIdentifier(aIdentifier), mFormat(aFormat), mWaitingInitialValue(false), mInitialValueNotifications(0)
+        : mIdentifier(aIdentifier), mFormat(aFormat)
     {
     }
 
     void SystemData::WaitInitialValue()
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mWaitingInitialValue = true;
+        StandIn::SystemData& wrSelf = static_cast<StandIn::SystemData&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        wrSelf.mWaitingInitialValue = true;
     }
 
     void SystemData::NotifyInitialValueSet()
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mWaitingInitialValue = false;
-        ++mInitialValueNotifications;
+        StandIn::SystemData& wrSelf = static_cast<StandIn::SystemData&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        wrSelf.mWaitingInitialValue = false;
+        ++wrSelf.mInitialValueNotifications;
     }
 
     void SystemData::UpdateValue(int aStatus, double aValue, RawData::TimeStampType aTimeStamp)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mUpdates.push_back({aStatus, aValue, std::string(), false, aTimeStamp});
+        StandIn::SystemData& wrSelf = static_cast<StandIn::SystemData&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        wrSelf.mUpdates.push_back({aStatus, aValue, std::string(), false, aTimeStamp});
     }
 
     void SystemData::UpdateStringValue(int aStatus, const std::string& arValue, RawData::TimeStampType aTimeStamp)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mUpdates.push_back({aStatus, 0.0, arValue, true, aTimeStamp});
+        StandIn::SystemData& wrSelf = static_cast<StandIn::SystemData&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        wrSelf.mUpdates.push_back({aStatus, 0.0, arValue, true, aTimeStamp});
+    }
+}
+
+namespace ExtensionModule
+{
+    FieldbusSettings::FieldbusSettings(int aId, const std::string& arName) : mId(aId), mName(arName) {}
+    std::string FieldbusSettings::GetName() const { return mName; }
+}
+
+namespace StandIn
+{
+    SystemData::SystemData(std::uint16_t aIdentifier, ConfigurationModule::eValueFormatType aFormat)
+        : CoreModule::SystemData(aIdentifier, aFormat), mWaitingInitialValue(false), mInitialValueNotifications(0)
+    {
     }
 
     std::vector<SystemData::sUpdate> SystemData::GetUpdates() const
@@ -156,13 +174,27 @@ namespace CoreModule
         std::lock_guard<std::mutex> wLock(mMutex);
         return mInitialValueNotifications;
     }
-}
 
-namespace ExtensionModule
-{
-    FieldbusSettings::FieldbusSettings(int aId, const std::string& arName) : mId(aId), mName(arName) {}
-    std::string FieldbusSettings::GetName() const { return mName; }
-    int FieldbusSettings::GetId() const { return mId; }
+    namespace
+    {
+        // A pointer to a protected member, formed in a class built on the owner, reaches that
+        // member in every object of the owner's class: how the backend reads what plug-ins have no
+        // getter for.
+        struct RawDataFields : CoreModule::RawData
+        {
+            static constexpr auto scUnit = &RawDataFields::mUnit;
+            static constexpr auto scOffset = &RawDataFields::mOffset;
+        };
+
+        struct FieldbusSettingsFields : ExtensionModule::FieldbusSettings
+        {
+            static constexpr auto scId = &FieldbusSettingsFields::mId;
+        };
+    }
+
+    int UnitOf(const CoreModule::RawData& arData) { return arData.*RawDataFields::scUnit; }
+    double OffsetOf(const CoreModule::RawData& arData) { return arData.*RawDataFields::scOffset; }
+    int IdOf(const ExtensionModule::FieldbusSettings& arSettings) { return arSettings.*FieldbusSettingsFields::scId; }
 }
 
 namespace SystemReferentialModule

@@ -1,21 +1,23 @@
-// The stand-in's product base, identity card and extension manager.
+// The stand-in's product base, identity card and extension manager, and how tests and the
+// host configure and inspect them.
 #include <mutex>
 
 #include "ExtensionModule/ExtensionManager.h"
 #include "ProductModule/ProductIdentityCard.h"
 #include "ProductModule/VirtualProduct.h"
+#include "StandInObjects.h"
 #include "StandInState.h"
 
 namespace ProductModule
 {
-    ProductIdentityCard::ProductIdentityCard() : mGroupDataCalls(0) {}
-
+    // Every card is the stand-in's own: only it can be created.
     bool ProductIdentityCard::GetGroupData(const std::string& arDriverName, ConfigurationModule::GroupsConfigMap& arGroups)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        ++mGroupDataCalls;
-        auto wIt = mGroups.find(arDriverName);
-        if (wIt == mGroups.end())
+        StandIn::ProductIdentityCard& wrSelf = static_cast<StandIn::ProductIdentityCard&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        ++wrSelf.mGroupDataCalls;
+        auto wIt = wrSelf.mGroups.find(arDriverName);
+        if (wIt == wrSelf.mGroups.end())
         {
             return false;
         }
@@ -26,9 +28,10 @@ namespace ProductModule
     bool ProductIdentityCard::GetServiceData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
                                              ConfigurationModule::sServiceConfigType& arService)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        auto wIt = mServices.find(KeyType(arFieldbusType, aChannelId, aId));
-        if (wIt == mServices.end())
+        StandIn::ProductIdentityCard& wrSelf = static_cast<StandIn::ProductIdentityCard&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        auto wIt = wrSelf.mServices.find(StandIn::ProductIdentityCard::KeyType(arFieldbusType, aChannelId, aId));
+        if (wIt == wrSelf.mServices.end())
         {
             return false;
         }
@@ -39,40 +42,15 @@ namespace ProductModule
     bool ProductIdentityCard::GetSettingData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
                                              ConfigurationModule::sSettingConfigType& arSetting)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        auto wIt = mSettings.find(KeyType(arFieldbusType, aChannelId, aId));
-        if (wIt == mSettings.end())
+        StandIn::ProductIdentityCard& wrSelf = static_cast<StandIn::ProductIdentityCard&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        auto wIt = wrSelf.mSettings.find(StandIn::ProductIdentityCard::KeyType(arFieldbusType, aChannelId, aId));
+        if (wIt == wrSelf.mSettings.end())
         {
             return false;
         }
         arSetting = wIt->second;
         return true;
-    }
-
-    void ProductIdentityCard::SetGroupData(const std::string& arDriverName, const ConfigurationModule::GroupsConfigMap& arGroups)
-    {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mGroups[arDriverName] = arGroups;
-    }
-
-    void ProductIdentityCard::SetServiceData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
-                                             const ConfigurationModule::sServiceConfigType& arService)
-    {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mServices[KeyType(arFieldbusType, aChannelId, aId)] = arService;
-    }
-
-    void ProductIdentityCard::SetSettingData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
-                                             const ConfigurationModule::sSettingConfigType& arSetting)
-    {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mSettings[KeyType(arFieldbusType, aChannelId, aId)] = arSetting;
-    }
-
-    int ProductIdentityCard::GetGroupDataCalls() const
-    {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        return mGroupDataCalls;
     }
 
     VirtualProduct::VirtualProduct() = default;
@@ -166,51 +144,29 @@ namespace ProductModule
     bool VirtualProduct::AddFieldbusRequest(std::uint16_t, std::uint16_t, ConfigurationModule::sServiceConfigType) { return false; }
     bool VirtualProduct::AddFieldbusRequest(std::uint16_t, std::uint16_t, ConfigurationModule::sSettingConfigType) { return false; }
     bool VirtualProduct::RemoveFieldbusRequest(std::uint16_t, std::uint16_t) { return false; }
-
-    void VirtualProduct::SetProductIdentityCard(std::shared_ptr<ProductIdentityCard> apCard) { mpIdentityCard = std::move(apCard); }
-    void VirtualProduct::SetConfiguredProductType(const std::string& arType) { mConfiguredProductType = arType; }
-
-    void VirtualProduct::ConnectFieldbus(const std::string& arFieldbusType, std::weak_ptr<ExtensionModule::IFieldbusDriver> apDriver)
-    {
-        mConnectedFieldbusType = arFieldbusType;
-        mpConnectedFieldbus = std::move(apDriver);
-    }
-
-    void VirtualProduct::AttachSystemData(int aChannelId, CoreModule::SystemData* apData)
-    {
-        mSystemDataMap[{aChannelId, apData->GetIdentifier()}] = apData;
-    }
-
-    void VirtualProduct::AttachSetting(int aChannelId, CoreModule::SystemData* apData)
-    {
-        mSettingMap[{aChannelId, apData->GetIdentifier()}] = apData;
-    }
 }
 
 namespace ExtensionModule
 {
-    ExtensionManager::ExtensionManager() : mAccept(true), mKeepCopies(true), mProductCalls(0), mDriverCalls(0) {}
-    ExtensionManager::~ExtensionManager()
-    {
-        Clear();
-    }
-
+    // Every registry is the stand-in's own: only it can be created.
     bool ExtensionManager::AddVirtualProduct(std::shared_ptr<ProductModule::VirtualProduct> apProduct, int aIdentifier)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        ++mProductCalls;
-        if (mAccept && mKeepCopies)
+        StandIn::ExtensionManager& wrSelf = static_cast<StandIn::ExtensionManager&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        ++wrSelf.mProductCalls;
+        if (wrSelf.mAccept && wrSelf.mKeepCopies)
         {
-            mProducts.emplace_back(aIdentifier, std::move(apProduct));
+            wrSelf.mProducts.emplace_back(aIdentifier, std::move(apProduct));
         }
-        return mAccept;
+        return wrSelf.mAccept;
     }
 
     bool ExtensionManager::AddFieldbusDriver(std::shared_ptr<IFieldbusDriver> apDriver, int aIdentifier)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        ++mDriverCalls;
-        if (mAccept && apDriver)
+        StandIn::ExtensionManager& wrSelf = static_cast<StandIn::ExtensionManager&>(*this);
+        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
+        ++wrSelf.mDriverCalls;
+        if (wrSelf.mAccept && apDriver)
         {
             // As the backend does: a container handed back with a result goes to its own callback.
             apDriver->ConnectAsyncRequestCallBack([](IContainer* apContainer, bool aHasResult) {
@@ -219,12 +175,92 @@ namespace ExtensionModule
                     apContainer->ResultCallback();
                 }
             });
-            if (mKeepCopies)
+            if (wrSelf.mKeepCopies)
             {
-                mDrivers.emplace_back(aIdentifier, std::move(apDriver));
+                wrSelf.mDrivers.emplace_back(aIdentifier, std::move(apDriver));
             }
         }
-        return mAccept;
+        return wrSelf.mAccept;
+    }
+}
+
+namespace StandIn
+{
+    ProductIdentityCard::ProductIdentityCard() : mGroupDataCalls(0) {}
+
+    void ProductIdentityCard::SetGroupData(const std::string& arDriverName, const ConfigurationModule::GroupsConfigMap& arGroups)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mGroups[arDriverName] = arGroups;
+    }
+
+    void ProductIdentityCard::SetServiceData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
+                                             const ConfigurationModule::sServiceConfigType& arService)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mServices[KeyType(arFieldbusType, aChannelId, aId)] = arService;
+    }
+
+    void ProductIdentityCard::SetSettingData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
+                                             const ConfigurationModule::sSettingConfigType& arSetting)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mSettings[KeyType(arFieldbusType, aChannelId, aId)] = arSetting;
+    }
+
+    int ProductIdentityCard::GetGroupDataCalls() const
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        return mGroupDataCalls;
+    }
+
+    namespace
+    {
+        // A pointer to a protected member, formed in a class built on the owner, reaches that
+        // member in every product: how the backend configures a product it did not create.
+        struct Fields : ProductModule::VirtualProduct
+        {
+            static constexpr auto scSystemDataMap = &Fields::mSystemDataMap;
+            static constexpr auto scSettingMap = &Fields::mSettingMap;
+            static constexpr auto scIdentityCard = &Fields::mpIdentityCard;
+            static constexpr auto scConfiguredProductType = &Fields::mConfiguredProductType;
+            static constexpr auto scConnectedFieldbusType = &Fields::mConnectedFieldbusType;
+            static constexpr auto scConnectedFieldbus = &Fields::mpConnectedFieldbus;
+        };
+    }
+
+    ProductSide::ProductSide(ProductModule::VirtualProduct& arProduct) : mrProduct(arProduct) {}
+
+    void ProductSide::SetProductIdentityCard(std::shared_ptr<ProductModule::ProductIdentityCard> apCard)
+    {
+        mrProduct.*Fields::scIdentityCard = std::move(apCard);
+    }
+
+    void ProductSide::SetConfiguredProductType(const std::string& arType)
+    {
+        mrProduct.*Fields::scConfiguredProductType = arType;
+    }
+
+    void ProductSide::ConnectFieldbus(const std::string& arFieldbusType, std::weak_ptr<ExtensionModule::IFieldbusDriver> apDriver)
+    {
+        mrProduct.*Fields::scConnectedFieldbusType = arFieldbusType;
+        mrProduct.*Fields::scConnectedFieldbus = std::move(apDriver);
+    }
+
+    void ProductSide::AttachSystemData(int aChannelId, CoreModule::SystemData* apData)
+    {
+        (mrProduct.*Fields::scSystemDataMap)[{aChannelId, apData->GetIdentifier()}] = apData;
+    }
+
+    void ProductSide::AttachSetting(int aChannelId, CoreModule::SystemData* apData)
+    {
+        (mrProduct.*Fields::scSettingMap)[{aChannelId, apData->GetIdentifier()}] = apData;
+    }
+
+    ExtensionManager::ExtensionManager() : mAccept(true), mKeepCopies(true), mProductCalls(0), mDriverCalls(0) {}
+    ExtensionManager::~ExtensionManager()
+    {
+        Clear();
     }
 
     void ExtensionManager::SetAccept(bool aAccept)
@@ -245,7 +281,7 @@ namespace ExtensionModule
         return mProducts;
     }
 
-    std::vector<std::pair<int, std::shared_ptr<IFieldbusDriver>>> ExtensionManager::GetDrivers() const
+    std::vector<std::pair<int, std::shared_ptr<ExtensionModule::IFieldbusDriver>>> ExtensionManager::GetDrivers() const
     {
         std::lock_guard<std::mutex> wLock(mMutex);
         return mDrivers;

@@ -17,6 +17,9 @@ namespace CoreModule
         RAW_DATA_STATUS_ERROR = 4
     };
 
+    // Plug-ins create and copy raw data, so the data members below are the layout every plug-in
+    // compiles in; the inline accessors read mStatus, mChannelId and mId there. They are
+    // protected so that the backend's own classes can read what plug-ins have no getter for.
     class OVEL_BACKEND_API RawData
     {
     public:
@@ -34,11 +37,9 @@ namespace CoreModule
         void SetStatus(int aStatus) { mStatus = aStatus; }
 
         void SetUnit(int aUnit);
-        int GetUnit() const;
         void SetResolution(double aResolution);
         double GetResolution() const;
         void SetOffset(double aOffset);
-        double GetOffset() const;
 
         // Replaces the bytes as a whole.
         void SetRawBytes(const UndecodedRawDataType& arBytes);
@@ -51,7 +52,7 @@ namespace CoreModule
         std::string GetStringValue() const;
         TimeStampType GetTimeStamp() const;
 
-    private:
+    protected:
         int mStatus;
         std::uint16_t mChannelId;
         std::uint16_t mId;

@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "ConfigurationModule/ConfigurationTypes.h"
 #include "CoreModule/RawData.h"
@@ -20,20 +18,12 @@ namespace CoreModule
         SettingType = 2
     };
 
+    // Only the backend creates and destroys system data (as its own class built on this one).
+    // The inline getters assume that this class's part of every system datum is mIdentifier
+    // followed by mFormat.
     class OVEL_BACKEND_API SystemData
     {
     public:
-        // One update as the backend received it.
-        struct sUpdate
-        {
-            int mStatus;
-            double mValue;
-            std::string mText;
-            bool mIsText;
-            RawData::TimeStampType mTimeStamp;
-        };
-
-        SystemData(std::uint16_t aIdentifier, ConfigurationModule::eValueFormatType aFormat);
         SystemData(const SystemData&) = delete;
         SystemData& operator=(const SystemData&) = delete;
 
@@ -45,17 +35,12 @@ namespace CoreModule
         void UpdateValue(int aStatus, double aValue, RawData::TimeStampType aTimeStamp);
         void UpdateStringValue(int aStatus, const std::string& arValue, RawData::TimeStampType aTimeStamp);
 
-        // Backend side: what the data model holds.
-        std::vector<sUpdate> GetUpdates() const;
-        bool IsWaitingInitialValue() const;
-        int GetInitialValueNotifications() const;
+    protected:
+        SystemData(std::uint16_t aIdentifier, ConfigurationModule::eValueFormatType aFormat);
+        ~SystemData() = default;
 
     private:
         std::uint16_t mIdentifier;
         ConfigurationModule::eValueFormatType mFormat;
-        mutable std::mutex mMutex;
-        bool mWaitingInitialValue;
-        int mInitialValueNotifications;
-        std::vector<sUpdate> mUpdates;
     };
 }

@@ -2,9 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 #include "ExtensionModule/IFieldbusDriver.h"
 #include "UtilitiesModule/BackendApi.h"
@@ -16,11 +13,11 @@ namespace ProductModule
 
 namespace ExtensionModule
 {
+    // Holds no data a plug-in sees: both operations are the backend's, and only the backend
+    // creates and destroys the registry (as its own class built on this one).
     class OVEL_BACKEND_API ExtensionManager
     {
     public:
-        ExtensionManager();
-        ~ExtensionManager();
         ExtensionManager(const ExtensionManager&) = delete;
         ExtensionManager& operator=(const ExtensionManager&) = delete;
 
@@ -28,22 +25,8 @@ namespace ExtensionModule
         bool AddVirtualProduct(std::shared_ptr<ProductModule::VirtualProduct> apProduct, int aIdentifier);
         bool AddFieldbusDriver(std::shared_ptr<IFieldbusDriver> apDriver, int aIdentifier);
 
-        // Backend side.
-        void SetAccept(bool aAccept);
-        void SetKeepCopies(bool aKeep);
-        std::vector<std::pair<int, std::shared_ptr<ProductModule::VirtualProduct>>> GetProducts() const;
-        std::vector<std::pair<int, std::shared_ptr<IFieldbusDriver>>> GetDrivers() const;
-        int GetProductCalls() const;
-        int GetDriverCalls() const;
-        void Clear();
-
-    private:
-        mutable std::mutex mMutex;
-        bool mAccept;
-        bool mKeepCopies;
-        int mProductCalls;
-        int mDriverCalls;
-        std::vector<std::pair<int, std::shared_ptr<ProductModule::VirtualProduct>>> mProducts;
-        std::vector<std::pair<int, std::shared_ptr<IFieldbusDriver>>> mDrivers;
+    protected:
+        ExtensionManager() = default;
+        ~ExtensionManager() = default;
     };
 }

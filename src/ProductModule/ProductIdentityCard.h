@@ -2,20 +2,20 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
-#include <tuple>
 
 #include "ConfigurationModule/ConfigurationTypes.h"
 #include "UtilitiesModule/BackendApi.h"
 
 namespace ProductModule
 {
+    // Holds no data a plug-in sees: every operation is the backend's, and only the backend
+    // creates and destroys cards (as its own class built on this one).
     class OVEL_BACKEND_API ProductIdentityCard
     {
     public:
-        ProductIdentityCard();
+        ProductIdentityCard(const ProductIdentityCard&) = delete;
+        ProductIdentityCard& operator=(const ProductIdentityCard&) = delete;
 
         // Return value: true when the card holds the table for that driver name; arGroups is then filled.
         bool GetGroupData(const std::string& arDriverName, ConfigurationModule::GroupsConfigMap& arGroups);
@@ -25,20 +25,8 @@ namespace ProductModule
         bool GetSettingData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
                             ConfigurationModule::sSettingConfigType& arSetting);
 
-        // Backend side: how the card is filled, and how often it was asked.
-        void SetGroupData(const std::string& arDriverName, const ConfigurationModule::GroupsConfigMap& arGroups);
-        void SetServiceData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
-                            const ConfigurationModule::sServiceConfigType& arService);
-        void SetSettingData(const std::string& arFieldbusType, int aChannelId, std::uint16_t aId,
-                            const ConfigurationModule::sSettingConfigType& arSetting);
-        int GetGroupDataCalls() const;
-
-    private:
-        using KeyType = std::tuple<std::string, int, std::uint16_t>;
-        mutable std::mutex mMutex;
-        std::map<std::string, ConfigurationModule::GroupsConfigMap> mGroups;
-        std::map<KeyType, ConfigurationModule::sServiceConfigType> mServices;
-        std::map<KeyType, ConfigurationModule::sSettingConfigType> mSettings;
-        int mGroupDataCalls;
+    protected:
+        ProductIdentityCard() = default;
+        ~ProductIdentityCard() = default;
     };
 }

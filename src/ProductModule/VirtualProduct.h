@@ -77,18 +77,12 @@ namespace ProductModule
                                         ConfigurationModule::sSettingConfigType aSettings);
         virtual bool RemoveFieldbusRequest(std::uint16_t aChannelId, std::uint16_t aServiceId);
 
-        // Backend side: how the backend configures a product.
-        void SetProductIdentityCard(std::shared_ptr<ProductIdentityCard> apCard);
-        void SetConfiguredProductType(const std::string& arType);
-        void ConnectFieldbus(const std::string& arFieldbusType, std::weak_ptr<ExtensionModule::IFieldbusDriver> apDriver);
-        void AttachSystemData(int aChannelId, CoreModule::SystemData* apData);
-        void AttachSetting(int aChannelId, CoreModule::SystemData* apData);
-
     protected:
+        // Products derive from this class, so these members are the layout every plug-in compiles
+        // in. The backend fills them; products read them through the operations above, and
+        // mSettingMap directly.
         SystemDataMapType mSystemDataMap;
         SystemDataMapType mSettingMap;
-
-    private:
         std::shared_ptr<ProductIdentityCard> mpIdentityCard;
         std::string mConfiguredProductType;
         std::string mConnectedFieldbusType;

@@ -3,6 +3,7 @@
 
 #include "CoreModule/RawData.h"
 #include "ExtensionModule/FieldbusSettings.h"
+#include "StandInObjects.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 using SystemReferentialModule::SystemUnitManagement;
@@ -75,6 +76,6 @@ namespace
 
         const ExtensionModule::FieldbusSettings wSettings(3, "LOCALIO");
         EXPECT_EQ(wSettings.GetName(), "LOCALIO");
-        EXPECT_EQ(wSettings.GetId(), 3);
+        EXPECT_EQ(StandIn::IdOf(wSettings), 3);
     }
 }

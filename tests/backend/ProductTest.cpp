@@ -14,6 +14,7 @@
 #include "ProductModule/VirtualProduct.h"
 #include "ScriptedModbusDriver.h"
 #include "StandInBackend.h"
+#include "StandInObjects.h"
 
 using namespace ConfigurationModule;
 
@@ -55,14 +56,14 @@ namespace
     TEST_F(StandInProduct, DefaultReceiversUpdateTheMatchingDatumOnly)
     {
         PlainProduct wProduct;
-        CoreModule::SystemData wNumber(10, VALUE_FORMAT_U16);
-        CoreModule::SystemData wText(11, VALUE_FORMAT_STRING);
-        CoreModule::SystemData wVersion(12, VALUE_FORMAT_VERSION);
-        CoreModule::SystemData wSetting(10, VALUE_FORMAT_S32);
-        wProduct.AttachSystemData(1, &wNumber);
-        wProduct.AttachSystemData(1, &wText);
-        wProduct.AttachSystemData(1, &wVersion);
-        wProduct.AttachSetting(1, &wSetting);
+        StandIn::SystemData wNumber(10, VALUE_FORMAT_U16);
+        StandIn::SystemData wText(11, VALUE_FORMAT_STRING);
+        StandIn::SystemData wVersion(12, VALUE_FORMAT_VERSION);
+        StandIn::SystemData wSetting(10, VALUE_FORMAT_S32);
+        StandIn::ProductSide(wProduct).AttachSystemData(1, &wNumber);
+        StandIn::ProductSide(wProduct).AttachSystemData(1, &wText);
+        StandIn::ProductSide(wProduct).AttachSystemData(1, &wVersion);
+        StandIn::ProductSide(wProduct).AttachSetting(1, &wSetting);
         EXPECT_EQ(wProduct.GetSystemDataOfType(1, 10), &wNumber);
         EXPECT_EQ(wProduct.GetSettingOfType(1, 10), &wSetting);
         EXPECT_EQ(wProduct.GetSystemDataOfType(2, 10), nullptr);
@@ -120,7 +121,7 @@ namespace
 
     TEST_F(StandInProduct, IdentityCardGivesWhatTheTestFilledAndLeavesRecordsAloneOnAMiss)
     {
-        ProductModule::ProductIdentityCard wCard;
+        StandIn::ProductIdentityCard wCard;
         sServiceConfigType wService;
         wService.mConfigured = true;
         wService.mAddress = 300;
@@ -153,11 +154,11 @@ namespace
         PlainProduct wProduct;
         EXPECT_EQ(wProduct.GetProductIdentityCard(), nullptr);
         EXPECT_EQ(wProduct.GetProductType(), "");
-        auto wpCard = std::make_shared<ProductModule::ProductIdentityCard>();
+        auto wpCard = std::make_shared<StandIn::ProductIdentityCard>();
         auto wpDriver = std::make_shared<TestSupport::ScriptedModbusDriver>();
-        wProduct.SetProductIdentityCard(wpCard);
-        wProduct.SetConfiguredProductType("Bristow");
-        wProduct.ConnectFieldbus("MODBUSRTU", wpDriver);
+        StandIn::ProductSide(wProduct).SetProductIdentityCard(wpCard);
+        StandIn::ProductSide(wProduct).SetConfiguredProductType("Bristow");
+        StandIn::ProductSide(wProduct).ConnectFieldbus("MODBUSRTU", wpDriver);
         EXPECT_EQ(wProduct.GetProductIdentityCard(), wpCard);
         EXPECT_EQ(wProduct.GetProductType(), "Bristow");
         EXPECT_EQ(wProduct.GetConnectedFieldbusType(), "MODBUSRTU");
@@ -187,7 +188,7 @@ namespace
         for (const sManagerCase& wCase : gscManagerCases)
         {
             SCOPED_TRACE(wCase.mName);
-            ExtensionModule::ExtensionManager wManager;
+            StandIn::ExtensionManager wManager;
             wManager.SetAccept(wCase.mAccept);
             wManager.SetKeepCopies(wCase.mKeep);
 
@@ -217,7 +218,7 @@ namespace
 
     TEST_F(StandInProduct, AcceptedDriverHandsResultsToTheContainersCallback)
     {
-        ExtensionModule::ExtensionManager wManager;
+        StandIn::ExtensionManager wManager;
         auto wpDriver = std::make_shared<CallbackKeepingDriver>();
         ASSERT_TRUE(wManager.AddFieldbusDriver(wpDriver, 1));
         ASSERT_TRUE(wpDriver->mCallback);

@@ -68,12 +68,12 @@ namespace Host
 
         // A manager's list of registered products or drivers.
         template <typename Entry>
-        using RegisteredList = std::vector<std::pair<int, std::shared_ptr<Entry>>> (ExtensionModule::ExtensionManager::*)() const;
+        using RegisteredList = std::vector<std::pair<int, std::shared_ptr<Entry>>> (StandIn::ExtensionManager::*)() const;
 
         // Loads the plug-in at arPath and has it register exactly one entry more in the list
         // apList gives; that entry goes to arpEntry. apWhat names the entry when none came.
         template <typename Entry>
-        eExitCode LoadAndRegister(Plugin& arPlugin, const std::string& arPath, ExtensionModule::ExtensionManager& arManager, int aIdentifier,
+        eExitCode LoadAndRegister(Plugin& arPlugin, const std::string& arPath, StandIn::ExtensionManager& arManager, int aIdentifier,
                                   RegisteredList<Entry> apList, const char* apWhat, std::shared_ptr<Entry>& arpEntry, std::string& arError)
         {
             if (!arPlugin.Load(arPath, arError))
@@ -156,7 +156,7 @@ namespace Host
     }
 
     Session::Session(sHostConfig aConfig, std::string aPluginDirectory)
-        : mConfig(std::move(aConfig)), mPluginDirectory(std::move(aPluginDirectory)), mpManager(std::make_unique<ExtensionModule::ExtensionManager>())
+        : mConfig(std::move(aConfig)), mPluginDirectory(std::move(aPluginDirectory)), mpManager(std::make_unique<StandIn::ExtensionManager>())
     {
     }
 
@@ -214,7 +214,7 @@ namespace Host
     eExitCode Session::RegisterProduct(std::string& arError)
     {
         return LoadAndRegister(mPlugin, ResolvePlugin(mConfig, mConfig.mPlugin, mPluginDirectory), *mpManager, mConfig.mProductIdentifier,
-                               &ExtensionModule::ExtensionManager::GetProducts, "product", mpProduct, arError);
+                               &StandIn::ExtensionManager::GetProducts, "product", mpProduct, arError);
     }
 
     eExitCode Session::Open(std::string& arError, std::vector<std::string>& arWarnings)
@@ -226,7 +226,7 @@ namespace Host
         if (mConfig.IsLocalIo())
         {
             if ((wCode = LoadAndRegister(mDriverPlugin, ResolvePlugin(mConfig, mConfig.mDriverPlugin, mPluginDirectory), *mpManager,
-                                         gscDriverIdentifier, &ExtensionModule::ExtensionManager::GetDrivers, "fieldbus driver", mpDriver,
+                                         gscDriverIdentifier, &StandIn::ExtensionManager::GetDrivers, "fieldbus driver", mpDriver,
                                          arError)) != EXIT_OK ||
                 (wCode = RegisterProduct(arError)) != EXIT_OK)
             {
@@ -242,7 +242,7 @@ namespace Host
             }
         }
 
-        auto wpCard = std::make_shared<ProductModule::ProductIdentityCard>();
+        auto wpCard = std::make_shared<StandIn::ProductIdentityCard>();
         const std::string wFieldbusType = mpDriver->GetName();
         if (mConfig.mHasGroups)
         {
@@ -263,25 +263,25 @@ namespace Host
                 wpCard->SetServiceData(wFieldbusType, wEntry.mChannel, wEntry.mId, wEntry.mService);
             }
         }
-        mpProduct->SetProductIdentityCard(wpCard);
+        StandIn::ProductSide(*mpProduct).SetProductIdentityCard(wpCard);
         if (!mConfig.mProductType.empty())
         {
-            mpProduct->SetConfiguredProductType(mConfig.mProductType);
+            StandIn::ProductSide(*mpProduct).SetConfiguredProductType(mConfig.mProductType);
         }
-        mpProduct->ConnectFieldbus(wFieldbusType, mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus(wFieldbusType, mpDriver);
         mProductName = mpProduct->GetProductType();
         const size_t wLogBefore = StandIn::LogEntries().size();
         for (const auto& wEntry : mConfig.mValues)
         {
-            mSystemData.push_back(std::make_unique<CoreModule::SystemData>(wEntry.mId, wEntry.mFormat));
+            mSystemData.push_back(std::make_unique<StandIn::SystemData>(wEntry.mId, wEntry.mFormat));
             if (wEntry.mIsSetting)
             {
-                mpProduct->AttachSetting(wEntry.mChannel, mSystemData.back().get());
+                StandIn::ProductSide(*mpProduct).AttachSetting(wEntry.mChannel, mSystemData.back().get());
                 mSettingReports.push_back({&wEntry, mSystemData.back().get(), 0});
             }
             else
             {
-                mpProduct->AttachSystemData(wEntry.mChannel, mSystemData.back().get());
+                StandIn::ProductSide(*mpProduct).AttachSystemData(wEntry.mChannel, mSystemData.back().get());
             }
         }
         if (!mpProduct->InitializeCommunication(mpDriver, mConfig.mCommunication))
@@ -470,7 +470,7 @@ namespace Host
         wValue.mChannel = arData.GetChannel();
         wValue.mId = arData.GetIdentifier();
         wValue.mStatus = arData.GetStatus();
-        wValue.mUnit = arData.GetUnit();
+        wValue.mUnit = StandIn::UnitOf(arData);
         const sValueEntry* wpEntry = FindEntry(mConfig, wValue.mIsSetting, wValue.mChannel, wValue.mId);
         if (wpEntry != nullptr)
         {

@@ -14,6 +14,7 @@
 #include "HostConfig.h"
 #include "ModbusRtuDriver.h"
 #include "ModbusSlaveSimulator.h"
+#include "StandInObjects.h"
 
 namespace ProductModule
 {
@@ -71,7 +72,7 @@ namespace Host
         std::string Name() const { return mName; }
         std::string Version() const { return mVersion; }
         std::string ModuleVersion() const { return mModuleVersion; }
-        bool Register(ExtensionModule::ExtensionManager& arManager, int aIdentifier) const { return mpRegister(arManager, aIdentifier); }
+        bool Register(StandIn::ExtensionManager& arManager, int aIdentifier) const { return mpRegister(arManager, aIdentifier); }
 
     private:
         std::string mName;
@@ -139,15 +140,15 @@ namespace Host
         std::unique_ptr<StandIn::ModbusSlaveSimulator> mpSimulator;
         std::shared_ptr<StandIn::ModbusRtuDriver> mpModbusDriver;
         std::shared_ptr<ExtensionModule::IFieldbusDriver> mpDriver;
-        std::unique_ptr<ExtensionModule::ExtensionManager> mpManager;
+        std::unique_ptr<StandIn::ExtensionManager> mpManager;
         std::shared_ptr<ProductModule::VirtualProduct> mpProduct;
-        std::vector<std::unique_ptr<CoreModule::SystemData>> mSystemData;
+        std::vector<std::unique_ptr<StandIn::SystemData>> mSystemData;
         // Settings are reported from their system data: a product may take a setting value
         // into its system datum without the base's receiver (and so without the observer).
         struct sSettingReport
         {
             const sValueEntry* mpEntry;
-            CoreModule::SystemData* mpData;
+            StandIn::SystemData* mpData;
             size_t mReported;
         };
         std::vector<sSettingReport> mSettingReports;

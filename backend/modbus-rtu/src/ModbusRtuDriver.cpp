@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "LoggingModule/LoggerManager.h"
+#include "StandInObjects.h"
 
 namespace StandIn
 {
@@ -232,7 +233,7 @@ namespace StandIn
         std::string wError;
         {
             std::lock_guard<std::mutex> wLock(mMutex);
-            mFieldbusId = aSettings.GetId();
+            mFieldbusId = StandIn::IdOf(aSettings);
         }
         if (mPollingThread.joinable() || Open(wError))
         {

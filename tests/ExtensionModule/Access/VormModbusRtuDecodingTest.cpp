@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "AccessLayerFixture.h"
+#include "StandInObjects.h"
 
 namespace AccessTest
 {
@@ -228,7 +229,7 @@ namespace AccessTest
         }
         EXPECT_EQ(wCase.mText, wrData.GetStringValue());
         // The offset travels with the raw datum and is not applied here.
-        EXPECT_DOUBLE_EQ(wCase.mSetting ? 0.0 : 7.0, wrData.GetOffset());
+        EXPECT_DOUBLE_EQ(wCase.mSetting ? 0.0 : 7.0, StandIn::OffsetOf(wrData));
 
         std::vector<std::string> wExpected;
         for (const std::string& wLine : wCase.mLog)

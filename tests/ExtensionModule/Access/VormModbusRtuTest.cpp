@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "AccessLayerFixture.h"
+#include "StandInObjects.h"
 
 namespace AccessTest
 {
@@ -133,9 +134,9 @@ namespace AccessTest
         CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
         EXPECT_EQ(4, wrData.GetChannel());
         EXPECT_EQ(321, wrData.GetIdentifier());
-        EXPECT_EQ(111, wrData.GetUnit());
+        EXPECT_EQ(111, StandIn::UnitOf(wrData));
         EXPECT_DOUBLE_EQ(0.5, wrData.GetResolution());
-        EXPECT_DOUBLE_EQ(-3.25, wrData.GetOffset());
+        EXPECT_DOUBLE_EQ(-3.25, StandIn::OffsetOf(wrData));
         EXPECT_EQ(1, CountLog(LOG_DEBUG, "Dunlin (4, 321) request added."));
         EXPECT_EQ("D|7|" + gcOrigin + "AddRequest|Dunlin (4, 321) request added.", LogLines().back());
     }
@@ -208,9 +209,9 @@ namespace AccessTest
         CoreModule::RawData& wrData = mpDriver->LiveContainer(wCall.mId)->GetTheContainerRawData();
         EXPECT_EQ(6, wrData.GetChannel());
         EXPECT_EQ(77, wrData.GetIdentifier());
-        EXPECT_EQ(1, wrData.GetUnit());
+        EXPECT_EQ(1, StandIn::UnitOf(wrData));
         EXPECT_DOUBLE_EQ(0.01, wrData.GetResolution());
-        EXPECT_DOUBLE_EQ(0.0, wrData.GetOffset());
+        EXPECT_DOUBLE_EQ(0.0, StandIn::OffsetOf(wrData));
         EXPECT_EQ("D|7|" + gcOrigin + "AddRequest|Dunlin (6, 77) request added.", LogLines().back());
     }
 

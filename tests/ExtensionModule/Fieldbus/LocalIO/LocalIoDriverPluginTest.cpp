@@ -12,6 +12,7 @@
 #include "LogMatchers.h"
 #include "PluginLoader.h"
 #include "StandInBackend.h"
+#include "StandInObjects.h"
 
 using namespace ExtensionModule;
 
@@ -45,7 +46,7 @@ namespace
 
     TEST_F(LocalIoDriverPlugin, RegisteredDriverIsPublishedServesReadingsAndWithdrawsOnDestruction)
     {
-        ExtensionManager wManager;
+        StandIn::ExtensionManager wManager;
         EXPECT_TRUE(mLoader.Register()(wManager, 12));
         std::shared_ptr<IFieldbusDriver> wpDriver;
         {
@@ -79,7 +80,7 @@ namespace
 
     TEST_F(LocalIoDriverPlugin, DriverTheBackendKeepsNoCopyOfIsGoneWhenRegistrationReturns)
     {
-        ExtensionManager wManager;
+        StandIn::ExtensionManager wManager;
         wManager.SetKeepCopies(false);
         EXPECT_TRUE(mLoader.Register()(wManager, 1));
         EXPECT_EQ(wManager.GetDriverCalls(), 1);

@@ -9,6 +9,7 @@
 #include "CommunicationModule/InterprocessMessage.h"
 #include "ExtensionModule/Common/ModbusContainer.h"
 #include "LocalIoDriverFixture.h"
+#include "StandInObjects.h"
 
 using namespace ExtensionModule;
 using TestSupport::DriverOrigin;
@@ -311,7 +312,7 @@ namespace
         EXPECT_EQ(wDriver.GetName(), "LOCALIO");
         EXPECT_EQ(wDriver.GetVersion(), "2.0.18");
         EXPECT_EQ(wDriver.GetCurrentSettings().GetName(), "LOCALIO");
-        EXPECT_EQ(wDriver.GetCurrentSettings().GetId(), -1);
+        EXPECT_EQ(StandIn::IdOf(wDriver.GetCurrentSettings()), -1);
 
         IFieldbusDriver::StatisticListType wList{{3, {{STATS_ALL_VALUES, 9u}}}};
         EXPECT_FALSE(wDriver.GetStatisticRecord(wList, 3, STATS_ALL_VALUES));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LocalIoProductFixture.h"
+#include "StandInObjects.h"
 
 using namespace LocalIoProductTest;
 using TestSupport::LogLines;
@@ -204,7 +205,7 @@ namespace
     TEST_P(EveryLocalIoProduct, UpdateWithoutLiveDriverStoresTheKindAndReturnsFalse)
     {
         Bind(mrClass.mAccepted[0]);
-        mpProduct->ConnectFieldbus("LOCALIO", std::weak_ptr<ExtensionModule::IFieldbusDriver>());
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", std::weak_ptr<ExtensionModule::IFieldbusDriver>());
         StandIn::ClearLog();
         EXPECT_FALSE(mpProduct->UpdateCommunication(Address(mrClass.mAccepted[1])));
         EXPECT_TRUE(LogLines().empty());
@@ -221,7 +222,7 @@ namespace
     {
         std::shared_ptr<FakeLocalIoDriver> wpModbus = std::make_shared<FakeLocalIoDriver>("MODBUSRTU");
         Bind(mrClass.mAccepted[0]);
-        mpProduct->ConnectFieldbus("MODBUSRTU", wpModbus);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("MODBUSRTU", wpModbus);
         EXPECT_FALSE(mpProduct->UpdateCommunication(Address(mrClass.mAccepted[1])));
         EXPECT_EQ(wpModbus->Renewals().size(), 1u);
         EXPECT_EQ(wpModbus->GetNameCalls(), 0);

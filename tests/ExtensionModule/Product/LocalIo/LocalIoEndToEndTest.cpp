@@ -4,6 +4,7 @@
 
 #include "ExtensionModule/ILocalIoDriver.h"
 #include "LocalIoProductFixture.h"
+#include "StandInObjects.h"
 
 using namespace LocalIoProductTest;
 
@@ -61,22 +62,22 @@ namespace
             }
         }
 
-        std::shared_ptr<VirtualProduct> Subscribed(const sProductClass& arClass, CoreModule::SystemData& arData)
+        std::shared_ptr<VirtualProduct> Subscribed(const sProductClass& arClass, StandIn::SystemData& arData)
         {
             std::shared_ptr<VirtualProduct> wpProduct = NewProduct(arClass.mPlugin);
             if (!wpProduct)
             {
                 return nullptr;
             }
-            wpProduct->ConnectFieldbus("LOCALIO", mpDriver);
-            wpProduct->AttachSystemData(0, &arData);
+            StandIn::ProductSide(*wpProduct).ConnectFieldbus("LOCALIO", mpDriver);
+            StandIn::ProductSide(*wpProduct).AttachSystemData(0, &arData);
             EXPECT_TRUE(wpProduct->InitializeCommunication(mpDriver, Address(arClass.mAccepted[0])));
             EXPECT_TRUE(wpProduct->AddFieldbusRequest(0, arData.GetIdentifier(), Service()));
             wpProduct->SetInitialValue(0, arData.GetIdentifier(), 0.0, false);
             return wpProduct;
         }
 
-        ExtensionModule::ExtensionManager mDrivers;
+        StandIn::ExtensionManager mDrivers;
         std::shared_ptr<ExtensionModule::IFieldbusDriver> mpDriver;
         ExtensionModule::ILocalIoDriver* mpInputs = nullptr;
     };
@@ -85,7 +86,7 @@ namespace
     {
         const sEndToEndCase& wCase = GetParam();
         const sProductClass& wrClass = ClassOf(wCase.mPlugin);
-        CoreModule::SystemData wData(7, ConfigurationModule::VALUE_FORMAT_S32);
+        StandIn::SystemData wData(7, ConfigurationModule::VALUE_FORMAT_S32);
         std::shared_ptr<VirtualProduct> wpProduct = Subscribed(wrClass, wData);
         ASSERT_NE(wpProduct, nullptr);
         EXPECT_EQ(mpDriver->GetActiveRequestNumber(), 1);
@@ -119,7 +120,7 @@ namespace
     {
         const sEndToEndCase& wCase = GetParam();
         const sProductClass& wrClass = ClassOf(wCase.mPlugin);
-        CoreModule::SystemData wData(7, ConfigurationModule::VALUE_FORMAT_S32);
+        StandIn::SystemData wData(7, ConfigurationModule::VALUE_FORMAT_S32);
         std::shared_ptr<VirtualProduct> wpProduct = Subscribed(wrClass, wData);
         ASSERT_NE(wpProduct, nullptr);
         EXPECT_FALSE(wpProduct->UpdateCommunication(Address(wrClass.mAccepted[1])));
@@ -139,21 +140,21 @@ namespace
     TEST(LocalIoEndToEndTogether, FourProductsOnOneDriverEachGetTheirOwnInput)
     {
         StandIn::Reset();
-        ExtensionModule::ExtensionManager wDrivers;
+        StandIn::ExtensionManager wDrivers;
         ASSERT_TRUE(Plugin("local-io-driver-plugin").Register()(wDrivers, 1));
         std::shared_ptr<ExtensionModule::IFieldbusDriver> wpDriver = wDrivers.GetDrivers().at(0).second;
         ExtensionModule::ILocalIoDriver* wpInputs = StandIn::PublishedLocalIoDriver();
         ASSERT_NE(wpInputs, nullptr);
 
-        std::vector<std::unique_ptr<CoreModule::SystemData>> wData;
+        std::vector<std::unique_ptr<StandIn::SystemData>> wData;
         std::vector<std::shared_ptr<VirtualProduct>> wProducts;
         for (const sProductClass& wClass : ProductClasses())
         {
-            wData.emplace_back(new CoreModule::SystemData(7, ConfigurationModule::VALUE_FORMAT_S32));
+            wData.emplace_back(new StandIn::SystemData(7, ConfigurationModule::VALUE_FORMAT_S32));
             std::shared_ptr<VirtualProduct> wpProduct = NewProduct(wClass.mPlugin);
             ASSERT_NE(wpProduct, nullptr);
-            wpProduct->ConnectFieldbus("LOCALIO", wpDriver);
-            wpProduct->AttachSystemData(0, wData.back().get());
+            StandIn::ProductSide(*wpProduct).ConnectFieldbus("LOCALIO", wpDriver);
+            StandIn::ProductSide(*wpProduct).AttachSystemData(0, wData.back().get());
             ASSERT_TRUE(wpProduct->InitializeCommunication(wpDriver, Address(wClass.mAccepted[1])));
             ASSERT_TRUE(wpProduct->AddFieldbusRequest(0, 7, Service()));
             wpProduct->SetInitialValue(0, 7, 100.0, false);

@@ -16,6 +16,7 @@
 #include "PluginLoader.h"
 #include "ProductModule/VirtualProduct.h"
 #include "StandInBackend.h"
+#include "StandInObjects.h"
 
 namespace LocalIoProductTest
 {
@@ -140,7 +141,7 @@ namespace LocalIoProductTest
             ADD_FAILURE() << "cannot load " << wrLoader.Path() << ": " << wrLoader.Error();
             return nullptr;
         }
-        ExtensionModule::ExtensionManager wManager;
+        StandIn::ExtensionManager wManager;
         if (!wrLoader.Register()(wManager, 1) || wManager.GetProducts().size() != 1)
         {
             ADD_FAILURE() << arPlugin << " registered no product";
@@ -187,8 +188,8 @@ namespace LocalIoProductTest
             mpDriver = std::make_shared<FakeLocalIoDriver>();
             mpProduct = NewProduct(mrClass.mPlugin);
             ASSERT_NE(mpProduct, nullptr);
-            mpProduct->ConnectFieldbus("LOCALIO", mpDriver);
-            mpProduct->AttachSystemData(0, &mSystemData);
+            StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", mpDriver);
+            StandIn::ProductSide(*mpProduct).AttachSystemData(0, &mSystemData);
         }
 
         void Bind(eLocalIoType aType)
@@ -210,7 +211,7 @@ namespace LocalIoProductTest
         static constexpr std::uint16_t scServiceId = 7;
         const sProductClass& mrClass;
         std::shared_ptr<FakeLocalIoDriver> mpDriver;
-        CoreModule::SystemData mSystemData{scServiceId, ConfigurationModule::VALUE_FORMAT_S32};
+        StandIn::SystemData mSystemData{scServiceId, ConfigurationModule::VALUE_FORMAT_S32};
         // Declared last: destroyed before the system datum and the driver it refers to.
         std::shared_ptr<VirtualProduct> mpProduct;
     };

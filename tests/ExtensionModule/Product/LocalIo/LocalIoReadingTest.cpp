@@ -5,6 +5,7 @@
 
 #include "ExtensionModule/Common/ModbusContainer.h"
 #include "LocalIoProductFixture.h"
+#include "StandInObjects.h"
 
 using namespace LocalIoProductTest;
 using TestSupport::LogLines;
@@ -166,7 +167,7 @@ namespace
         void SetUp() override { SetUpProduct(); }
 
         void Pulses(const Bytes& arBytes) { ASSERT_TRUE(mpDriver->Deliver(mrClass.mAccepted[0], arBytes)); }
-        std::vector<CoreModule::SystemData::sUpdate> Updates() const { return mSystemData.GetUpdates(); }
+        std::vector<StandIn::SystemData::sUpdate> Updates() const { return mSystemData.GetUpdates(); }
     };
 
     TEST_F(PulseCounterReading, ReadingsBeforeAnInitialValueAreDropped)
@@ -258,7 +259,7 @@ namespace
         Pulses({0x02, 0, 0, 0});
         EXPECT_EQ(LogLines(), Lines{Line("E", mrClass, "FieldbusDedicatedCallback",
                                          "PULSECOUNTER updated service 7 fails with value: 2")});
-        mpProduct->AttachSystemData(5, &mSystemData);
+        StandIn::ProductSide(*mpProduct).AttachSystemData(5, &mSystemData);
         Pulses({0x03, 0, 0, 0});
         ASSERT_EQ(Updates().size(), 1u);
         EXPECT_DOUBLE_EQ(Updates()[0].mValue, 5.0);
@@ -270,8 +271,8 @@ namespace
         mpProduct->SetInitialValue(0, scServiceId, 40.0, false);
         std::unique_ptr<VirtualProduct> wpClone(mpProduct->Clone());
         ASSERT_TRUE(mpProduct->RemoveFieldbusRequest(0, scServiceId));
-        wpClone->ConnectFieldbus("LOCALIO", mpDriver);
-        wpClone->AttachSystemData(0, &mSystemData);
+        StandIn::ProductSide(*wpClone).ConnectFieldbus("LOCALIO", mpDriver);
+        StandIn::ProductSide(*wpClone).AttachSystemData(0, &mSystemData);
         ASSERT_TRUE(wpClone->AddFieldbusRequest(0, scServiceId, Service()));
         EXPECT_FALSE(mSystemData.IsWaitingInitialValue());
         Pulses({0x02, 0, 0, 0});

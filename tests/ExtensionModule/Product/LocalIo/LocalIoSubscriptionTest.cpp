@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "LocalIoProductFixture.h"
+#include "StandInObjects.h"
 
 using namespace LocalIoProductTest;
 using TestSupport::LogLines;
@@ -31,16 +32,16 @@ namespace
     TEST_P(EveryLocalIoProduct, SecondAddIsRefusedBeforeAnyOtherCheck)
     {
         Subscribe();
-        mpProduct->ConnectFieldbus("MODBUSRTU", mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("MODBUSRTU", mpDriver);
         EXPECT_FALSE(mpProduct->AddFieldbusRequest(0, scServiceId, Service(false)));
         EXPECT_EQ(LogLines(), Lines{Line("E", mrClass, "AddFieldbusRequest", mrClass.mAlreadyExists)});
         EXPECT_EQ(mpDriver->Requests().size(), 1u);
-        mpProduct->ConnectFieldbus("LOCALIO", mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", mpDriver);
     }
 
     TEST_P(EveryLocalIoProduct, AddOnAnotherFieldbusIsRefusedBeforeTheKindCheck)
     {
-        mpProduct->ConnectFieldbus("MODBUSRTU", mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("MODBUSRTU", mpDriver);
         EXPECT_FALSE(mpProduct->AddFieldbusRequest(0, scServiceId, Service()));
         Bind(mrClass.mAccepted[0]);
         StandIn::ClearLog();
@@ -71,10 +72,10 @@ namespace
     TEST_P(EveryLocalIoProduct, AddWithoutDriverOrRefusedByTheDriverHoldsNoRequest)
     {
         Bind(mrClass.mAccepted[0]);
-        mpProduct->ConnectFieldbus("LOCALIO", std::weak_ptr<ExtensionModule::IFieldbusDriver>());
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", std::weak_ptr<ExtensionModule::IFieldbusDriver>());
         StandIn::ClearLog();
         EXPECT_FALSE(mpProduct->AddFieldbusRequest(0, scServiceId, Service()));
-        mpProduct->ConnectFieldbus("LOCALIO", mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", mpDriver);
         mpDriver->SetRefuseRequests(true);
         EXPECT_FALSE(mpProduct->AddFieldbusRequest(0, scServiceId, Service()));
         mpDriver->SetRefuseRequests(false);
@@ -90,7 +91,7 @@ namespace
     {
         Subscribe();
         std::shared_ptr<VirtualProduct> wpOther = NewProduct(mrClass.mPlugin);
-        wpOther->ConnectFieldbus("LOCALIO", mpDriver);
+        StandIn::ProductSide(*wpOther).ConnectFieldbus("LOCALIO", mpDriver);
         ASSERT_TRUE(wpOther->InitializeCommunication(mpDriver, Address(mrClass.mAccepted[0])));
         EXPECT_FALSE(wpOther->AddFieldbusRequest(0, 8, Service()));
         EXPECT_EQ(LogLines(), Lines{Line("E", mrClass, "AddFieldbusRequest", mrClass.mRequestFailed)});
@@ -132,24 +133,24 @@ namespace
     TEST_P(EveryLocalIoProduct, RemovalOnAnotherFieldbusIsRefused)
     {
         Subscribe();
-        mpProduct->ConnectFieldbus("MODBUSRTU", mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("MODBUSRTU", mpDriver);
         EXPECT_FALSE(mpProduct->RemoveFieldbusRequest(0, scServiceId));
         EXPECT_EQ(LogLines(), Lines{Line("E", mrClass, "RemoveFieldbusRequest", mrClass.mNotLocalIo)});
         EXPECT_TRUE(Held()->IsSubscription());
-        mpProduct->ConnectFieldbus("LOCALIO", mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", mpDriver);
     }
 
     TEST_P(EveryLocalIoProduct, RemovalWithoutDriverKeepsTheRequestUntilTheDriverIsBack)
     {
         Subscribe();
-        mpProduct->ConnectFieldbus("LOCALIO", std::weak_ptr<ExtensionModule::IFieldbusDriver>());
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", std::weak_ptr<ExtensionModule::IFieldbusDriver>());
         EXPECT_FALSE(mpProduct->RemoveFieldbusRequest(0, scServiceId));
         EXPECT_EQ(LogLines(), Lines{Line("E", mrClass, "RemoveFieldbusRequest", mrClass.mNoDriver)});
         ASSERT_NE(Held(), nullptr);
         EXPECT_FALSE(Held()->IsSubscription());
         EXPECT_FALSE(mpProduct->AddFieldbusRequest(0, scServiceId, Service()));
 
-        mpProduct->ConnectFieldbus("LOCALIO", mpDriver);
+        StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", mpDriver);
         EXPECT_TRUE(mpProduct->RemoveFieldbusRequest(0, scServiceId));
         EXPECT_TRUE(mpDriver->Filed().empty());
     }
@@ -277,8 +278,8 @@ namespace
             {
                 EXPECT_EQ(wrData.GetChannel(), 4u);
                 EXPECT_EQ(wrData.GetIdentifier(), scServiceId);
-                EXPECT_EQ(wrData.GetUnit(), wStamp.mUnit);
-                EXPECT_DOUBLE_EQ(wrData.GetOffset(), wStamp.mOffset);
+                EXPECT_EQ(StandIn::UnitOf(wrData), wStamp.mUnit);
+                EXPECT_DOUBLE_EQ(StandIn::OffsetOf(wrData), wStamp.mOffset);
                 EXPECT_DOUBLE_EQ(wrData.GetResolution(), wStamp.mResolution);
             }
         }
@@ -370,7 +371,7 @@ namespace
         ASSERT_TRUE(mpDriver->Deliver(mrClass.mAccepted[0], {0, 0, 0, 0}));
         ASSERT_EQ(mSystemData.GetUpdates().size(), 1u);
         EXPECT_NEAR(mSystemData.GetUpdates()[0].mValue, wCase.mTotalAfter, 1e-9);
-        EXPECT_EQ(Held()->GetTheContainerRawData().GetUnit(), wCase.mSecondUnit);
+        EXPECT_EQ(StandIn::UnitOf(Held()->GetTheContainerRawData()), wCase.mSecondUnit);
     }
 
     INSTANTIATE_TEST_SUITE_P(Cases, PulseCounterUnitChange, ::testing::ValuesIn(scUnitChanges),

@@ -13,6 +13,7 @@
 #include "ExtensionModule/Product/Bristow/Bristow.h"
 #include "LogMatchers.h"
 #include "ModbusProductFixture.h"
+#include "StandInObjects.h"
 
 namespace ModbusProductTest
 {
@@ -68,7 +69,7 @@ namespace ModbusProductTest
         const sInitCase& wCase = GetParam();
         if (wCase.mCard != CARD_NONE)
         {
-            mrProduct.SetProductIdentityCard(mpCard);
+            StandIn::ProductSide(mrProduct).SetProductIdentityCard(mpCard);
         }
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
         ASSERT_FALSE(mProduct.IsGroupingOn());
@@ -129,7 +130,7 @@ namespace ModbusProductTest
     // handed the groups over was refused for want of an address.
     TEST_F(BristowTest, GroupsHandedOverByARefusedCallFoldRequests)
     {
-        mrProduct.SetProductIdentityCard(mpCard);
+        StandIn::ProductSide(mrProduct).SetProductIdentityCard(mpCard);
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
         mpCard->SetGroupData("MODBUSRTU", OneGroup());
         ASSERT_FALSE(mrProduct.InitializeCommunication(mpDriver, {}));
@@ -163,8 +164,8 @@ namespace ModbusProductTest
 
     TEST_F(BristowTest, UnconfiguredServiceIsCompletedFromTheCardAsCyclicRead)
     {
-        mrProduct.SetProductIdentityCard(mpCard);
-        mrProduct.ConnectFieldbus(gscFieldbusType, mpDriver);
+        StandIn::ProductSide(mrProduct).SetProductIdentityCard(mpCard);
+        StandIn::ProductSide(mrProduct).ConnectFieldbus(gscFieldbusType, mpDriver);
         ConfigurationModule::sServiceConfigType wOnCard = Service(230);
         wOnCard.mType = eRequestType::REQUEST_TYPE_READ_DATA_LONG_TIME_ADD;
         mpCard->SetServiceData(gscFieldbusType, 3, 42, wOnCard);
@@ -181,8 +182,8 @@ namespace ModbusProductTest
 
     TEST_F(BristowTest, UnconfiguredSettingIsCompletedFromTheCard)
     {
-        mrProduct.SetProductIdentityCard(mpCard);
-        mrProduct.ConnectFieldbus(gscFieldbusType, mpDriver);
+        StandIn::ProductSide(mrProduct).SetProductIdentityCard(mpCard);
+        StandIn::ProductSide(mrProduct).ConnectFieldbus(gscFieldbusType, mpDriver);
         mpCard->SetSettingData(gscFieldbusType, 3, 43, Setting(310));
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
 
@@ -216,10 +217,10 @@ namespace ModbusProductTest
     TEST_P(BristowRefusedRecordTest, LogsAndRefuses)
     {
         const sRefusedCase& wCase = GetParam();
-        mrProduct.ConnectFieldbus(gscFieldbusType, mpDriver);
+        StandIn::ProductSide(mrProduct).ConnectFieldbus(gscFieldbusType, mpDriver);
         if (wCase.mCard != HOLDS_NO_CARD)
         {
-            mrProduct.SetProductIdentityCard(mpCard);
+            StandIn::ProductSide(mrProduct).SetProductIdentityCard(mpCard);
             const std::string wType = wCase.mCard == HOLDS_OTHER_FIELDBUS_TYPE ? std::string("LOCALIO") : gscFieldbusType;
             const std::uint16_t wId = wCase.mCard == HOLDS_OTHER_IDENTIFIER ? 41 : 42;
             mpCard->SetServiceData(wType, 3, wId, Service(230));
@@ -272,7 +273,7 @@ namespace ModbusProductTest
 
     TEST_F(BristowTest, CloneHasAFreshAccessLayerBoundToItself)
     {
-        mrProduct.SetProductIdentityCard(mpCard);
+        StandIn::ProductSide(mrProduct).SetProductIdentityCard(mpCard);
         mpCard->SetGroupData("MODBUSRTU", OneGroup());
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
         ASSERT_TRUE(mrProduct.AddFieldbusRequest(1, 2, Service(120)));
@@ -309,7 +310,7 @@ namespace ModbusProductTest
 
     TEST_F(BristowTest, CopyStartsWithGroupingOff)
     {
-        mrProduct.SetProductIdentityCard(mpCard);
+        StandIn::ProductSide(mrProduct).SetProductIdentityCard(mpCard);
         mpCard->SetGroupData("MODBUSRTU", OneGroup());
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
         ASSERT_TRUE(mProduct.IsGroupingOn());
@@ -338,8 +339,8 @@ namespace ModbusProductTest
     TEST_P(BristowSettingTest, DeliversToTheSystemDatum)
     {
         const sSettingCase& wCase = GetParam();
-        CoreModule::SystemData wSetting(wCase.mId, wCase.mFormat);
-        mrProduct.AttachSetting(4, &wSetting);
+        StandIn::SystemData wSetting(wCase.mId, wCase.mFormat);
+        StandIn::ProductSide(mrProduct).AttachSetting(4, &wSetting);
         CoreModule::RawData wData;
         wData.SetSystemId(4, wCase.mId);
         wData.SetStatus(wCase.mStatus);
@@ -353,7 +354,7 @@ namespace ModbusProductTest
 
         EXPECT_TRUE(mrProduct.UpdateSettingFromRawData(wData));
 
-        const std::vector<CoreModule::SystemData::sUpdate> wUpdates = wSetting.GetUpdates();
+        const std::vector<StandIn::SystemData::sUpdate> wUpdates = wSetting.GetUpdates();
         ASSERT_EQ(1u, wUpdates.size());
         EXPECT_EQ(wCase.mStatus, wUpdates[0].mStatus);
         EXPECT_EQ(wData.GetTimeStamp(), wUpdates[0].mTimeStamp);
@@ -391,8 +392,8 @@ namespace ModbusProductTest
 
     TEST_F(BristowTest, SettingWithoutSystemDatumIsReported)
     {
-        CoreModule::SystemData wOther(5007, ConfigurationModule::VALUE_FORMAT_U16);
-        mrProduct.AttachSetting(4, &wOther);
+        StandIn::SystemData wOther(5007, ConfigurationModule::VALUE_FORMAT_U16);
+        StandIn::ProductSide(mrProduct).AttachSetting(4, &wOther);
         CoreModule::RawData wData;
         wData.SetSystemId(5, 5007);
         wData.SetValue(1.0);
@@ -429,14 +430,14 @@ namespace ModbusProductTest
     // The whole road: an answer of 0xFFFF to an on/off setting arrives as off.
     TEST_F(BristowTest, AnsweredOnOffSettingArrivesThroughTheAccessLayer)
     {
-        CoreModule::SystemData wSetting(5007, ConfigurationModule::VALUE_FORMAT_U16);
-        mrProduct.AttachSetting(4, &wSetting);
+        StandIn::SystemData wSetting(5007, ConfigurationModule::VALUE_FORMAT_U16);
+        StandIn::ProductSide(mrProduct).AttachSetting(4, &wSetting);
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
         ASSERT_TRUE(mrProduct.AddFieldbusRequest(4, 5007, Setting(500)));
 
         ASSERT_TRUE(mpDriver->Answer(mpDriver->Calls().back().mId, ScriptedModbusDriver::ErrorType::NO_ERROR, {0xFF, 0xFF}));
 
-        const std::vector<CoreModule::SystemData::sUpdate> wUpdates = wSetting.GetUpdates();
+        const std::vector<StandIn::SystemData::sUpdate> wUpdates = wSetting.GetUpdates();
         ASSERT_EQ(1u, wUpdates.size());
         EXPECT_EQ(CoreModule::RAW_DATA_STATUS_VALID, wUpdates[0].mStatus);
         EXPECT_EQ(0.0, wUpdates[0].mValue);

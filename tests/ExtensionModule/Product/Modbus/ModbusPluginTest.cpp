@@ -14,6 +14,7 @@
 #include "ExtensionModule/ExtensionManager.h"
 #include "ModbusProductFixture.h"
 #include "PluginLoader.h"
+#include "StandInObjects.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OVEL_SANITIZER_HEAP 1
@@ -23,7 +24,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace ModbusProductTest
 {
-    using ExtensionModule::ExtensionManager;
+    using StandIn::ExtensionManager;
     using TestSupport::PluginLoader;
 
     struct sPlugin
@@ -169,10 +170,10 @@ namespace ModbusProductTest
     // Service and setting of one product, from registration to decoded values in the backend's data.
     TEST_P(ModbusPluginTest, FullCycleWithTheScriptedDriver)
     {
-        CoreModule::SystemData wService(10, ConfigurationModule::VALUE_FORMAT_U16);
-        CoreModule::SystemData wSetting(20, ConfigurationModule::VALUE_FORMAT_S16);
+        StandIn::SystemData wService(10, ConfigurationModule::VALUE_FORMAT_U16);
+        StandIn::SystemData wSetting(20, ConfigurationModule::VALUE_FORMAT_S16);
         auto wpDriver = std::make_shared<ScriptedModbusDriver>();
-        auto wpCard = std::make_shared<ProductModule::ProductIdentityCard>();
+        auto wpCard = std::make_shared<StandIn::ProductIdentityCard>();
         ConfigurationModule::sServiceConfigType wOnCard = Service(100);
         wOnCard.mResolution = 0.1;
         wpCard->SetServiceData(gscFieldbusType, 1, 10, wOnCard);
@@ -180,10 +181,10 @@ namespace ModbusProductTest
         ExtensionManager wManager;
         ASSERT_TRUE(mRegister(wManager, 5));
         std::shared_ptr<ProductModule::VirtualProduct> wpProduct = wManager.GetProducts().at(0).second;
-        wpProduct->SetProductIdentityCard(wpCard);
-        wpProduct->ConnectFieldbus(gscFieldbusType, wpDriver);
-        wpProduct->AttachSystemData(1, &wService);
-        wpProduct->AttachSetting(1, &wSetting);
+        StandIn::ProductSide(*wpProduct).SetProductIdentityCard(wpCard);
+        StandIn::ProductSide(*wpProduct).ConnectFieldbus(gscFieldbusType, wpDriver);
+        StandIn::ProductSide(*wpProduct).AttachSystemData(1, &wService);
+        StandIn::ProductSide(*wpProduct).AttachSetting(1, &wSetting);
 
         ASSERT_TRUE(wpProduct->InitializeCommunication(wpProduct->GetConnectedFieldbus(), {{"address", "7"}}));
         // The service comes unconfigured and is completed from the card.

@@ -17,6 +17,7 @@
 #include "ProductModule/VirtualProduct.h"
 #include "ScriptedModbusDriver.h"
 #include "StandInBackend.h"
+#include "StandInObjects.h"
 #include "VormModbusRtuInspector.h"
 
 namespace ExtensionModule
@@ -103,7 +104,7 @@ namespace ModbusProductTest
 
         // Declared first, so that every product a test makes is gone before the driver.
         std::shared_ptr<ScriptedModbusDriver> mpDriver = std::make_shared<ScriptedModbusDriver>();
-        std::shared_ptr<ProductModule::ProductIdentityCard> mpCard = std::make_shared<ProductModule::ProductIdentityCard>();
+        std::shared_ptr<StandIn::ProductIdentityCard> mpCard = std::make_shared<StandIn::ProductIdentityCard>();
         const ConfigurationModule::DictionnaryType mCommSettings{{"address", "7"}};
     };
 }

@@ -32,6 +32,7 @@
 #include "ExtensionModule/Product/Yarrow/Yarrow.h"
 #include "LogMatchers.h"
 #include "ModbusProductFixture.h"
+#include "StandInObjects.h"
 
 namespace ModbusProductTest
 {
@@ -130,8 +131,8 @@ namespace ModbusProductTest
     TEST_P(ProductClassTest, OnOffSettingsAreBristowsAlone)
     {
         std::unique_ptr<ProductModule::VirtualProduct> wpProduct = GetParam().mMake();
-        CoreModule::SystemData wSetting(5007, ConfigurationModule::VALUE_FORMAT_U16);
-        wpProduct->AttachSetting(4, &wSetting);
+        StandIn::SystemData wSetting(5007, ConfigurationModule::VALUE_FORMAT_U16);
+        StandIn::ProductSide(*wpProduct).AttachSetting(4, &wSetting);
         CoreModule::RawData wData;
         wData.SetSystemId(4, 5007);
         wData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
@@ -158,7 +159,7 @@ namespace ModbusProductTest
     TEST_F(CustomModbusRtuTest, ProductTypeComesFromTheBackend)
     {
         EXPECT_EQ("CUSTOM_MODBUSRTU", mrProduct.GetProductType());
-        mrProduct.SetConfiguredProductType("ACME_METER");
+        StandIn::ProductSide(mrProduct).SetConfiguredProductType("ACME_METER");
         EXPECT_EQ("ACME_METER", mrProduct.GetProductType());
         std::unique_ptr<ProductModule::VirtualProduct> wpClone(mrProduct.Clone());
         EXPECT_EQ("ACME_METER", wpClone->GetProductType());
@@ -167,7 +168,7 @@ namespace ModbusProductTest
     // The product's own message names the backend's type; the access layer still says CUSTOM_MODBUSRTU.
     TEST_F(CustomModbusRtuTest, MessagesWithTheBackendsType)
     {
-        mrProduct.SetConfiguredProductType("ACME_METER");
+        StandIn::ProductSide(mrProduct).SetConfiguredProductType("ACME_METER");
         ASSERT_TRUE(mrProduct.InitializeCommunication(mpDriver, mCommSettings));
         StandIn::ClearLog();
 
@@ -260,7 +261,7 @@ namespace ModbusProductTest
     TEST_P(TimeSynchronisedTest, OneBroadcastPerInitialisationWithGroupData)
     {
         std::unique_ptr<ProductModule::VirtualProduct> wpProduct = GetParam().mMake();
-        wpProduct->SetProductIdentityCard(mpCard);
+        StandIn::ProductSide(*wpProduct).SetProductIdentityCard(mpCard);
         mpCard->SetGroupData("MODBUSRTU", OneGroup());
 
         ASSERT_TRUE(wpProduct->InitializeCommunication(mpDriver, mCommSettings));
@@ -290,7 +291,7 @@ namespace ModbusProductTest
         for (const sCase& wCase : wCases)
         {
             auto wpDriver = std::make_shared<ScriptedModbusDriver>();
-            auto wpCard = std::make_shared<ProductModule::ProductIdentityCard>();
+            auto wpCard = std::make_shared<StandIn::ProductIdentityCard>();
             if (wCase.mGroupsUnder != nullptr)
             {
                 wpCard->SetGroupData(wCase.mGroupsUnder, wCase.mEmptyTable ? ConfigurationModule::GroupsConfigMap() : OneGroup());
@@ -298,7 +299,7 @@ namespace ModbusProductTest
             std::unique_ptr<ProductModule::VirtualProduct> wpProduct = GetParam().mMake();
             if (wCase.mWithCard)
             {
-                wpProduct->SetProductIdentityCard(wpCard);
+                StandIn::ProductSide(*wpProduct).SetProductIdentityCard(wpCard);
             }
             if (wCase.mExpired)
             {
@@ -354,7 +355,7 @@ namespace ModbusProductTest
             }
             auto wpDriver = std::make_shared<ScriptedModbusDriver>();
             std::unique_ptr<ProductModule::VirtualProduct> wpProduct = wClass.mMake();
-            wpProduct->SetProductIdentityCard(mpCard);
+            StandIn::ProductSide(*wpProduct).SetProductIdentityCard(mpCard);
             mpCard->SetGroupData("MODBUSRTU", OneGroup());
             ASSERT_TRUE(wpProduct->InitializeCommunication(wpDriver, mCommSettings));
             wpProduct.reset();
@@ -368,7 +369,7 @@ namespace ModbusProductTest
     {
         Inspectable<Yarrow> wProduct;
         ProductModule::VirtualProduct& wrProduct = wProduct;
-        wrProduct.SetProductIdentityCard(mpCard);
+        StandIn::ProductSide(wrProduct).SetProductIdentityCard(mpCard);
         mpCard->SetGroupData("MODBUSRTU", OneGroup());
 
         EXPECT_TRUE(wrProduct.InitializeCommunication(mpDriver, mCommSettings));
