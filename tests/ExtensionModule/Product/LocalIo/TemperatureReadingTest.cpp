@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExtensionModule/ILocalIoDriver.h"
+#include "StandInObjects.h"
 #include "LocalIoProductFixture.h"
 
 using namespace LocalIoProductTest;
@@ -88,8 +89,8 @@ namespace
 
             mpProduct = NewProduct("temperature-sensor-plugin");
             ASSERT_NE(mpProduct, nullptr);
-            mpProduct->ConnectFieldbus("LOCALIO", mpDriver);
-            mpProduct->AttachSystemData(0, &mData);
+            StandIn::ProductSide(*mpProduct).ConnectFieldbus("LOCALIO", mpDriver);
+            StandIn::ProductSide(*mpProduct).AttachSystemData(0, &mData);
             ASSERT_TRUE(mpProduct->InitializeCommunication(mpDriver, Address(Kind())));
             ASSERT_TRUE(mpProduct->AddFieldbusRequest(0, mData.GetIdentifier(), Service()));
         }
@@ -103,11 +104,11 @@ namespace
 
         eLocalIoType Kind() const { return std::get<1>(GetParam()); }
 
-        ExtensionModule::ExtensionManager mDrivers;
+        StandIn::ExtensionManager mDrivers;
         std::shared_ptr<ExtensionModule::IFieldbusDriver> mpDriver;
         ExtensionModule::ILocalIoDriver* mpInputs = nullptr;
         LocalIoContainer* mpReported = nullptr;
-        CoreModule::SystemData mData{7, ConfigurationModule::VALUE_FORMAT_S32};
+        StandIn::SystemData mData{7, ConfigurationModule::VALUE_FORMAT_S32};
         // Declared after the system datum: destroyed first.
         std::shared_ptr<VirtualProduct> mpProduct;
     };
