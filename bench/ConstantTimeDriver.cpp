@@ -1,0 +1,177 @@
+// A Modbus RTU driver for the benchmark.
+#include "ConstantTimeDriver.h"
+
+namespace Bench
+{
+    using namespace ExtensionModule;
+
+    ConstantTimeDriver::ConstantTimeDriver()
+    {
+        mLive.reserve(8192);
+        mFreeIds.reserve(8192);
+    }
+
+    ConstantTimeDriver::~ConstantTimeDriver() = default;
+
+    ModbusContainer* ConstantTimeDriver::FindRead(std::uint16_t aChannel, std::uint16_t aId) const
+    {
+        for (const auto& wEntry : mLive)
+        {
+            ModbusContainer* wpContainer = wEntry.first;
+            CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
+            if (wpContainer->IsRequestParameterSet(MODBUS_REQ_PARAM_DATA_FORMAT) && wrData.GetChannel() == aChannel &&
+                wrData.GetIdentifier() == aId)
+            {
+                return wpContainer;
+            }
+        }
+        return nullptr;
+    }
+
+    ModbusContainer* ConstantTimeDriver::FindBlock(std::uint16_t aAddress, std::uint16_t aLength) const
+    {
+        for (const auto& wEntry : mLive)
+        {
+            ModbusContainer* wpContainer = wEntry.first;
+            std::string wAddress;
+            std::string wLength;
+            if (!wpContainer->IsRequestParameterSet(MODBUS_REQ_PARAM_DATA_FORMAT) &&
+                wpContainer->GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_ADDRESS, wAddress) &&
+                wpContainer->GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_LENGTH, wLength) &&
+                wAddress == std::to_string(aAddress) && wLength == std::to_string(aLength))
+            {
+                return wpContainer;
+            }
+        }
+        return nullptr;
+    }
+
+    void ConstantTimeDriver::Deliver(ModbusContainer* apContainer, const std::vector<std::uint8_t>& arBytes)
+    {
+        apContainer->SetRequestError(ErrorType::NO_ERROR);
+        apContainer->SetResults(arBytes);
+        apContainer->ResultCallback();
+    }
+
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::Request(IContainer* apRequest)
+    {
+        auto* wpModbus = dynamic_cast<ModbusContainer*>(apRequest);
+        if (wpModbus == nullptr)
+        {
+            return ErrorType::NOT_SUPPORTED;
+        }
+        switch (wpModbus->GetContainerRequestType())
+        {
+        case MODBUS_REQ_REMOVE: {
+            auto wIt = mLive.find(wpModbus);
+            if (wIt == mLive.end())
+            {
+                return ErrorType::BAD_PARAMETERS;
+            }
+            mFreeIds.push_back(wIt->second);
+            mLive.erase(wIt);
+            return ErrorType::NO_ERROR;
+        }
+        case MODBUS_REQ_BROADCAST_TIME_SYNC:
+            // The driver keeps and deletes the broadcast container.
+            mTimeSync.emplace_back(wpModbus);
+            return ErrorType::NO_ERROR;
+        case MODBUS_REQ_REMOVE_BROADCAST_TIME_SYNC:
+            return ErrorType::NO_ERROR;
+        default:
+            break;
+        }
+        if (mLive.count(wpModbus) > 0)
+        {
+            return ErrorType::BAD_PARAMETERS;
+        }
+        std::uint16_t wId;
+        if (!mFreeIds.empty())
+        {
+            wId = mFreeIds.back();
+            mFreeIds.pop_back();
+        }
+        else if (mLastId < 0xFFFF)
+        {
+            wId = ++mLastId;
+        }
+        else
+        {
+            return ErrorType::BAD_PARAMETERS;
+        }
+        wpModbus->SetFieldbusRequestId(wId);
+        mLive.emplace(wpModbus, wId);
+        return ErrorType::NO_ERROR;
+    }
+
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::Initialize(FieldbusSettings)
+    {
+        return ErrorType::NO_ERROR;
+    }
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ReturnToDefaultSettings()
+    {
+        return ErrorType::NO_ERROR;
+    }
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::Activate()
+    {
+        return ErrorType::NO_ERROR;
+    }
+    const std::string ConstantTimeDriver::GetName() const
+    {
+        return "MODBUSRTU";
+    }
+    const std::string ConstantTimeDriver::GetVersion() const
+    {
+        return "bench";
+    }
+    const bool ConstantTimeDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
+    {
+        return false;
+    }
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ResetStatisticRecord(int)
+    {
+        return ErrorType::NO_ERROR;
+    }
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::GetLastError() const
+    {
+        return ErrorType::NO_ERROR;
+    }
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction)
+    {
+        return ErrorType::NO_ERROR;
+    }
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ConnectErrorCallback(CallbackFunction)
+    {
+        return ErrorType::NOT_SUPPORTED;
+    }
+    const IFieldbusDriver::eFunctionalMode ConstantTimeDriver::GetDefaultFunctionalMode() const
+    {
+        return ASYNCHRONOUS;
+    }
+    const IFieldbusDriver::eFunctionalMode ConstantTimeDriver::GetFunctionalMode() const
+    {
+        return ASYNCHRONOUS;
+    }
+    const ConstantTimeDriver::ErrorType ConstantTimeDriver::SetFunctionalMode(eFunctionalMode)
+    {
+        return ErrorType::NOT_SUPPORTED;
+    }
+    const FieldbusSettings ConstantTimeDriver::GetCurrentSettings()
+    {
+        return FieldbusSettings(-1, "MODBUSRTU");
+    }
+    void ConstantTimeDriver::AutotestYou() {}
+    const int ConstantTimeDriver::GetActiveRequestNumber()
+    {
+        return static_cast<int>(mLive.size());
+    }
+    void ConstantTimeDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&,
+                                                 FieldbusCallbackType)
+    {
+    }
+    bool ConstantTimeDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType)
+    {
+        return false;
+    }
+    void ConstantTimeDriver::RenewRegistration(int, int) {}
+} // namespace Bench
