@@ -2,61 +2,22 @@
 // time synchronisation, register-group folding and the decoding of answers.
 #include "ExtensionModule/Access/VormModbusRtu.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <cstdlib>
-#include <iomanip>
+#include <cstring>
 #include <limits>
 #include <list>
-#include <sstream>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "ExtensionModule/Access/NumberText.h"
 #include "ExtensionModule/Access/StringConverter.h"
 #include "LoggingModule/LoggerManager.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 namespace ExtensionModule
 {
-    // Answers reach the access layer only through the gate. The destructor closes it after the
-    // teardown and waits for the answers inside, so that a container the driver refused to give
-    // back can still be called back without reaching a destroyed access layer.
-    struct VormModbusRtu::sAnswerGate
-    {
-        std::mutex mMutex;
-        std::condition_variable mIdle;
-        VormModbusRtu* mpOwner = nullptr;
-        int mInside = 0;
-
-        VormModbusRtu* Enter()
-        {
-            std::lock_guard<std::mutex> wLock(mMutex);
-            if (mpOwner != nullptr)
-            {
-                ++mInside;
-            }
-            return mpOwner;
-        }
-
-        void Leave()
-        {
-            std::lock_guard<std::mutex> wLock(mMutex);
-            if (--mInside == 0)
-            {
-                mIdle.notify_all();
-            }
-        }
-
-        void Close()
-        {
-            std::unique_lock<std::mutex> wLock(mMutex);
-            mpOwner = nullptr;
-            mIdle.wait(wLock, [this] { return mInside == 0; });
-        }
-    };
-
     namespace
     {
         const LoggingModule::eLogModuleType gcModule = LoggingModule::LOG_MODULE_EXTENSION;
@@ -69,48 +30,20 @@ namespace ExtensionModule
 
         template <typename T> std::string ToText(const T& arValue)
         {
-            std::ostringstream wStream;
-            wStream << arValue;
-            return wStream.str();
-        }
-
-        std::string ToFixedText(double aValue)
-        {
-            std::ostringstream wStream;
-            wStream << std::fixed << std::setprecision(6) << aValue;
-            return wStream.str();
+            return NumberText::Decimal(arValue);
         }
 
         // Decimal texts are parsed without throwing; a text that is not wholly a number keeps the default.
         std::int64_t ParseInt64(const std::string& arText, std::int64_t aDefault)
         {
-            if (arText.empty())
-            {
-                return aDefault;
-            }
-            errno = 0;
-            char* wpEnd = nullptr;
-            const long long wValue = std::strtoll(arText.c_str(), &wpEnd, 10);
-            if (errno != 0 || wpEnd == arText.c_str() || *wpEnd != '\0')
-            {
-                return aDefault;
-            }
-            return static_cast<std::int64_t>(wValue);
+            std::int64_t wValue = aDefault;
+            return NumberText::ParseInteger(arText, wValue) ? wValue : aDefault;
         }
 
         double ParseDouble(const std::string& arText, double aDefault)
         {
-            if (arText.empty())
-            {
-                return aDefault;
-            }
-            char* wpEnd = nullptr;
-            const double wValue = std::strtod(arText.c_str(), &wpEnd);
-            if (wpEnd == arText.c_str() || *wpEnd != '\0')
-            {
-                return aDefault;
-            }
-            return wValue;
+            double wValue = aDefault;
+            return NumberText::ParseReal(arText, wValue) ? wValue : aDefault;
         }
 
         std::int64_t ParameterAsInt64(const ModbusContainer& arContainer, eModbusRequestParameterType aKind,
@@ -157,7 +90,7 @@ namespace ExtensionModule
             if (arSettings.mHasValueNotAvailable)
             {
                 arContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL,
-                                                ToFixedText(arSettings.mValueNotAvailable));
+                                                NumberText::Fixed(arSettings.mValueNotAvailable));
             }
         }
 
@@ -187,65 +120,88 @@ namespace ExtensionModule
                                  tUpdateVirtualProduct aSettingFunction)
         : mFieldbusSettings(), mContainerMap(), mContainerMapMutex(), mpFieldbusDriver(), mProductType(std::move(aProductType)),
           mUpdateSystemDatas(std::move(aServiceFunction)), mUpdateSettings(std::move(aSettingFunction)),
-          mGroupRequestActive(false), mGroupData(), mRequestCache(), mServiceList(), mpAnswerGate(std::make_shared<sAnswerGate>())
+          mGroupRequestActive(false), mGroupData(), mRequestCache(), mServiceList(),
+          mpAnswerRouting(std::make_shared<AnswerRouting>())
     {
-        mpAnswerGate->mpOwner = this;
     }
 
     VormModbusRtu::~VormModbusRtu()
     {
-        std::vector<ModbusContainer*> wMembers;
+        // First of all no answer reaches the access layer any more: those inside on other threads
+        // end first, so that no receiver runs (nor calls back in) while the tables are torn down.
+        mpAnswerRouting->Close();
+        std::vector<ModbusContainer*> wDiscarded;
         {
             std::lock_guard<std::mutex> wLock(mContainerMapMutex);
             auto wIt = mContainerMap.begin();
             while (wIt != mContainerMap.end())
             {
                 const std::uint16_t wRequestId = static_cast<std::uint16_t>(wIt->first);
+                ModbusContainer* wpContainer = wIt->second;
                 ++wIt;
-                // A refused withdrawal leaves the container with the driver, which may still call it
-                // back: it is neither deleted nor reachable through the gate once it is closed.
-                RemoveFieldbusRequest(wRequestId, true);
+                if (RemoveFieldbusRequest(wRequestId, true))
+                {
+                    continue;
+                }
+                // A live driver that refused the withdrawal still holds the container and may call it
+                // back (the closed gate stops that): it is the driver's. Without a driver nobody holds it.
+                if (mpFieldbusDriver.expired())
+                {
+                    mContainerMap.erase(static_cast<std::uint64_t>(wRequestId));
+                    wDiscarded.push_back(wpContainer);
+                }
             }
             // Every group request is withdrawn now, so no group answer can be delivering; the members
             // of every group go, also those of a group folded without a group request.
             std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
             for (const auto& wGroup : mServiceList.GetMembers())
             {
-                wMembers.insert(wMembers.end(), wGroup.second.begin(), wGroup.second.end());
+                wDiscarded.insert(wDiscarded.end(), wGroup.second.begin(), wGroup.second.end());
             }
             mServiceList = PelServices();
             mRequestCache = PelRequests();
         }
-        for (ModbusContainer* wpMember : wMembers)
+        for (ModbusContainer* wpContainer : wDiscarded)
         {
-            delete wpMember;
+            mpAnswerRouting->Discard(wpContainer);
         }
-        mpAnswerGate->Close();
     }
 
+    // The result callables. What they use is copied first: the container, and this callable with
+    // it, may be withdrawn and discarded by the receiver; it is then deleted when the call-back
+    // mark goes, after the receiver has returned, and nothing of the callable is touched after that.
     ModbusContainer::ResultProcessingCallback VormModbusRtu::MakeResultCallback(CoreModule::eSystemDataType aType)
     {
-        std::shared_ptr<sAnswerGate> wpGate = mpAnswerGate;
-        return [wpGate, aType](ModbusContainer* apContainer) {
-            VormModbusRtu* wpOwner = wpGate->Enter();
-            if (wpOwner != nullptr)
+        std::shared_ptr<AnswerRouting> wpRouting = mpAnswerRouting;
+        VormModbusRtu* const wpOwner = this;
+        return [wpRouting, wpOwner, aType](ModbusContainer* apContainer) {
+            const std::shared_ptr<AnswerRouting> wpKeep = wpRouting;
+            VormModbusRtu* const wpTo = wpOwner;
+            const CoreModule::eSystemDataType wType = aType;
+            const CallbackGate::Pass wPass = wpKeep->Enter();
+            if (!wPass)
             {
-                wpOwner->ProcessResponse(apContainer, aType);
-                wpGate->Leave();
+                return;
             }
+            const AnswerRouting::CallBack wCallBack = wpKeep->StartCallBack(apContainer);
+            wpTo->ProcessResponse(apContainer, wType);
         };
     }
 
     ModbusContainer::ResultProcessingCallback VormModbusRtu::MakeGroupResultCallback()
     {
-        std::shared_ptr<sAnswerGate> wpGate = mpAnswerGate;
-        return [wpGate](ModbusContainer* apContainer) {
-            VormModbusRtu* wpOwner = wpGate->Enter();
-            if (wpOwner != nullptr)
+        std::shared_ptr<AnswerRouting> wpRouting = mpAnswerRouting;
+        VormModbusRtu* const wpOwner = this;
+        return [wpRouting, wpOwner](ModbusContainer* apContainer) {
+            const std::shared_ptr<AnswerRouting> wpKeep = wpRouting;
+            VormModbusRtu* const wpTo = wpOwner;
+            const CallbackGate::Pass wPass = wpKeep->Enter();
+            if (!wPass)
             {
-                wpOwner->ProcessGroupedResponse(apContainer);
-                wpGate->Leave();
+                return;
             }
+            const AnswerRouting::CallBack wCallBack = wpKeep->StartCallBack(apContainer);
+            wpTo->ProcessGroupedResponse(apContainer);
         };
     }
 
@@ -266,6 +222,8 @@ namespace ExtensionModule
                                                           std::string("Could not find setting '") + gcAddressKey);
             return false;
         }
+        // AddRequest and Update read these under the table lock, possibly on other threads.
+        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
         mpFieldbusDriver = apDriver;
         mFieldbusSettings = arCommSettings;
         return true;
@@ -293,11 +251,12 @@ namespace ExtensionModule
             return false;
         }
         const std::string& wNewAddress = wNewAddressIt->second;
+        // The settings are read and stored under the table lock too: AddRequest reads them on other threads.
+        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
         // With no address stored yet nothing can be filed; the texts then count as different.
         auto wOldAddressIt = mFieldbusSettings.find(gcAddressKey);
         if (wOldAddressIt == mFieldbusSettings.end() || wOldAddressIt->second != wNewAddress)
         {
-            std::lock_guard<std::mutex> wLock(mContainerMapMutex);
             const ContainerByRequestIdMapType wSnapshot = mContainerMap;
             for (const auto& wEntry : wSnapshot)
             {
@@ -344,6 +303,8 @@ namespace ExtensionModule
                 }
             }
             // Members are sent on their own again when their group dissolves: they must carry the new address.
+            // A group answer may be reading a member's other parameters meanwhile: only the value of
+            // the address, which it never reads, is written.
             std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
             for (const auto& wGroup : mServiceList.GetMembers())
             {
@@ -376,7 +337,7 @@ namespace ExtensionModule
         }
         auto* wpContainer = new ModbusContainer(static_cast<eModbusContainerRequestType>(wTypeNumber),
                                                 MakeResultCallback(CoreModule::ServiceType));
-        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, StoredAddress());
         if (aSettings.mAccessConfigured)
         {
             wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH, ToText(static_cast<int>(aSettings.mLength)));
@@ -416,7 +377,7 @@ namespace ExtensionModule
             return false;
         }
         auto* wpContainer = new ModbusContainer(MODBUS_REQ_DATA_LONG_TIME_READ, MakeResultCallback(CoreModule::SettingType));
-        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
+        wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, StoredAddress());
         wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_ADDRESS, ToText(static_cast<int>(aSettings.mAddress)));
         wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600");
         wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH, ToText(static_cast<int>(aSettings.mLength)));
@@ -439,6 +400,12 @@ namespace ExtensionModule
         LoggingModule::LoggerManager::LogDebugMessage(
             gcModule, wOrigin, mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) + ") request added.");
         return true;
+    }
+
+    std::string VormModbusRtu::StoredAddress()
+    {
+        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        return AddressOf(mFieldbusSettings);
     }
 
     bool VormModbusRtu::AddTimeSynchroRequest()
@@ -476,9 +443,9 @@ namespace ExtensionModule
             LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddFieldbusRequest"),
                                                           "Fail to add fielbus request (ReqId) : " +
                                                               ToText(apContainer->GetFieldbusRequestId()));
-            // The driver did not take it and nothing else refers to it: it is deleted here, so the
+            // The driver did not take it and nothing else refers to it: it is discarded here, so the
             // caller must not use the pointer after a refusal.
-            delete apContainer;
+            mpAnswerRouting->Discard(apContainer);
             return false;
         }
         mContainerMap[apContainer->GetFieldbusRequestId()] = apContainer;
@@ -506,7 +473,8 @@ namespace ExtensionModule
         mContainerMap.erase(wIt);
         if (aDelete)
         {
-            delete wpContainer;
+            // Withdrawn from inside its own call-back, it goes once that call-back has returned.
+            mpAnswerRouting->Discard(wpContainer);
             LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin, "Delete ModbusContainer");
         }
         return true;
@@ -554,16 +522,22 @@ namespace ExtensionModule
     // lock is held across the driver's Request, and the driver's Request may wait for an answer in
     // flight, so no answer may ever wait for the table lock.
     // - A single request is called back only by the driver, which stops calling a container back before
-    //   it accepts its removal; its container is changed or deleted only after that, so its answers
-    //   need no lock at all.
-    // - A group answer reads the group tables and delivers to members, which removals unlink and delete
-    //   while the group request stays live. It holds mGroupAnswerMutex throughout; every change of the
-    //   group tables or of a member takes that mutex around the change only, never across a driver call.
-    // Lock order: table lock, then answer mutex; the answer path takes the answer mutex alone. Reads of
-    // the group tables under the table lock need no answer mutex, since only holders of both write them.
+    //   it accepts its removal; a container withdrawn from inside its own call-back is deleted once that
+    //   call-back has returned (AnswerRouting).
+    // - A group answer takes the answer mutex only to read the group tables: it copies the member list,
+    //   and before each member looks it up again and marks it as called back. It delivers with no lock
+    //   held, so that a receiver may add or remove requests. Every change of the group tables or of a
+    //   member's links takes the answer mutex around the change only, never across a driver call; a
+    //   member unlinked while it is being delivered is deleted after its delivery.
+    // Lock order: table lock, then answer mutex, then the routing's own lock; the answer path never
+    // takes the table lock. Reads of the group tables under the table lock need no answer mutex, since
+    // only holders of both write them.
     bool VormModbusRtu::AddSingleOrGroupedRequest(ModbusContainer* apContainer)
     {
         std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        // An Update between the building and this lock has moved every request to its address: this
+        // one goes there too.
+        apContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
         const eModbusContainerRequestType wType = apContainer->GetContainerRequestType();
         std::uint16_t wGroupId = 0;
         const bool wGrouped = mGroupRequestActive &&
@@ -827,8 +801,9 @@ namespace ExtensionModule
                                                              wRequestText + " request not found to remove it ");
                 return false;
             }
-            // Unlinked under the answer mutex: no group answer can reach it any more.
-            delete wpMember;
+            // Unlinked under the answer mutex: no group answer reaches it any more; one delivering to
+            // it now (on this thread, or another) deletes it when it is done.
+            mpAnswerRouting->Discard(wpMember);
             wInGroup = true;
         }
         if (wInGroup && mRequestCache.IsGroupRequestExist(wGroupId) && mServiceList.GetServicesNumber(wGroupId) <= 3)
@@ -845,20 +820,35 @@ namespace ExtensionModule
         {
             return;
         }
-        std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+        // The members are taken as they stand now and delivered outside every lock, since a receiver
+        // may add or remove requests (which takes the table lock, then the answer mutex). Before each
+        // delivery the member is looked for again: one removed or sent on its own meanwhile gets
+        // nothing more, and one being delivered is deleted only after its delivery.
         std::uint16_t wGroupId = 0;
-        if (!mRequestCache.GetGroupIdFromRequestFBID(static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()), wGroupId))
+        PelServices::ContainerListType wMembers;
         {
-            return;
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            if (!mRequestCache.GetGroupIdFromRequestFBID(static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()), wGroupId) ||
+                !mServiceList.GetServicesContainerList(wGroupId, wMembers))
+            {
+                return;
+            }
         }
         const eFieldbusErrorType wError = wpGroup->GetRequestError();
-        PelServices::ContainerListType wMembers;
-        if (!mServiceList.GetServicesContainerList(wGroupId, wMembers))
-        {
-            return;
-        }
         for (ModbusContainer* wpMember : wMembers)
         {
+            AnswerRouting::CallBack wCallBack;
+            {
+                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                const auto& wGroups = mServiceList.GetMembers();
+                auto wGroupIt = wGroups.find(wGroupId);
+                if (wGroupIt == wGroups.end() ||
+                    std::find(wGroupIt->second.begin(), wGroupIt->second.end(), wpMember) == wGroupIt->second.end())
+                {
+                    continue;
+                }
+                wCallBack = mpAnswerRouting->StartCallBack(wpMember);
+            }
             wpMember->SetRequestError(wError);
             if (wError == eFieldbusErrorType::NO_ERROR)
             {
@@ -1132,15 +1122,16 @@ namespace ExtensionModule
 
     double VormModbusRtu::ConvertIEE32Format(std::uint64_t aValue)
     {
-        sIEEFFloat wBits;
-        wBits.mIntValue = static_cast<std::uint32_t>(aValue);
-        return static_cast<double>(wBits.mFloatValue);
+        const std::uint32_t wBits = static_cast<std::uint32_t>(aValue);
+        sIEEFFloat wValue;
+        std::memcpy(&wValue.mFloatValue, &wBits, sizeof wValue.mFloatValue);
+        return static_cast<double>(wValue.mFloatValue);
     }
 
     double VormModbusRtu::ConvertIEE64Format(std::uint64_t aValue)
     {
-        sIEEFDouble wBits;
-        wBits.mIntValue = aValue;
-        return wBits.mDoubleValue;
+        sIEEFDouble wValue;
+        std::memcpy(&wValue.mDoubleValue, &aValue, sizeof wValue.mDoubleValue);
+        return wValue.mDoubleValue;
     }
 }

@@ -12,6 +12,7 @@
 #include "ConfigurationModule/ConfigurationTypes.h"
 #include "CoreModule/RawData.h"
 #include "CoreModule/SystemData.h"
+#include "ExtensionModule/Access/AnswerRouting.h"
 #include "ExtensionModule/Access/PelRequests.h"
 #include "ExtensionModule/Access/PelServices.h"
 #include "ExtensionModule/Common/ModbusContainer.h"
@@ -48,6 +49,8 @@ namespace ExtensionModule
 
         using ContainerByRequestIdMapType = std::map<std::uint64_t, ModbusContainer*>;
 
+        // The bits of an IEEE 754 value; they are moved in and out with std::memcpy, never read
+        // through the other member.
         union sIEEFFloat
         {
             float mFloatValue;
@@ -81,7 +84,7 @@ namespace ExtensionModule
         void GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer, ModbusContainer* apSingleContainer,
                                                  CoreModule::RawData::UndecodedRawDataType& arData);
 
-        struct sAnswerGate;
+        std::string StoredAddress();
         ModbusContainer::ResultProcessingCallback MakeResultCallback(CoreModule::eSystemDataType aType);
         ModbusContainer::ResultProcessingCallback MakeGroupResultCallback();
         void FoldSingleRequests(std::uint16_t aGroupId);
@@ -100,10 +103,10 @@ namespace ExtensionModule
         ConfigurationModule::GroupsConfigMap mGroupData;
         PelRequests mRequestCache;
         PelServices mServiceList;
-        // Taken by the group answer path while it reads the group tables and delivers to members,
-        // and around every change of those tables or of a member; never held across a driver call.
+        // Taken by the group answer path while it reads the group tables, and around every change of
+        // those tables or of a member's links; never held across a call into the driver or a receiver.
         std::mutex mGroupAnswerMutex;
-        // Shared with every result callable, so that an answer arriving after destruction finds no owner.
-        std::shared_ptr<sAnswerGate> mpAnswerGate;
+        // Shared with every result callable: the gate, and the containers being called back.
+        std::shared_ptr<AnswerRouting> mpAnswerRouting;
     };
 }
