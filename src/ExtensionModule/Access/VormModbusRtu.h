@@ -1,5 +1,22 @@
 // The Modbus RTU access layer of one product: builds, files, sends, re-addresses and
 // withdraws the product's request containers and decodes their answers.
+//
+// The class is spread over units by concern; the pure ones hold no state and take no lock:
+//   RequestBuilding     record or group -> request type, parameter texts, raw-datum stamp (pure)
+//   AnswerDecoding      answered container -> status and value; a group block -> a member's slice (pure)
+//   RequestParameters   a container's parameters read back as numbers (pure)
+//   NumberText          locale-independent decimal texts (pure)
+//   VormModbusRtu.cpp        session: table, settings, driver calls, re-addressing, teardown
+//   VormModbusRtuGroups.cpp  folding of register groups, removals
+//   VormModbusRtuAnswers.cpp answer side: result callables, decoding and group delivery
+//   AnswerRouting       the gate, and deletion deferred past a running call-back
+// Locks, outermost first; a lock is never taken while an inner one is held:
+//   mContainerMapMutex  (table lock) taken only by the session and the folding, also across the
+//                       driver's Request (SendRequest is the one call into the driver);
+//   mGroupAnswerMutex   (answer mutex) around changes of the group tables, and by the answer side
+//                       to read them; never held across a call out;
+//   AnswerRouting's own lock, for a few lines.
+// The answer side never takes the table lock and calls the receivers with no lock held.
 #pragma once
 
 #include <cstdint>
@@ -48,20 +65,6 @@ namespace ExtensionModule
         friend class VormModbusRtuInspector;
 
         using ContainerByRequestIdMapType = std::map<std::uint64_t, ModbusContainer*>;
-
-        // The bits of an IEEE 754 value; they are moved in and out with std::memcpy, never read
-        // through the other member.
-        union sIEEFFloat
-        {
-            float mFloatValue;
-            std::uint32_t mIntValue;
-        };
-
-        union sIEEFDouble
-        {
-            double mDoubleValue;
-            std::uint64_t mIntValue;
-        };
 
         bool AddFieldbusRequest(ModbusContainer* apContainer);
         bool RemoveFieldbusRequest(std::uint16_t aRequestId, bool aDelete);
