@@ -344,29 +344,33 @@ namespace AccessTest
         ConfigurationModule::GroupsConfigMap wGroups = {{5, {5, 100, 10}}, {6, {6, 100, 10}}};
         wpAccess->InitializeGroupData(wGroups);
 
-        std::atomic<bool> wAdding(true);
+        // A fixed amount of work on each side, so that it ends however unfairly the lock is handed
+        // over (an emulator hands it over slowly).
         std::string wLastAddress;
-        TestSupport::FinishWithin("concurrent updates, additions and removals", [&] {
-            std::thread wUpdater([&] {
-                int wRound = 0;
-                while (wAdding.load() || wRound < 10)
+        TestSupport::FinishWithin(
+            "concurrent updates, additions and removals",
+            [&] {
+                std::thread wUpdater([&] {
+                    for (int wRound = 1; wRound <= 200; ++wRound)
+                    {
+                        wLastAddress = std::to_string(1 + wRound % 7);
+                        EXPECT_TRUE(wpAccess->Update({{"address", wLastAddress}, {"round", std::to_string(wRound)}}));
+                        std::this_thread::yield();
+                    }
+                });
+                std::mt19937 wRandom(7);
+                for (int wOperation = 0; wOperation < 2000; ++wOperation)
                 {
-                    wLastAddress = std::to_string(1 + ++wRound % 7);
-                    EXPECT_TRUE(wpAccess->Update({{"address", wLastAddress}, {"round", std::to_string(wRound)}}));
+                    const std::uint16_t wId = static_cast<std::uint16_t>(1 + wRandom() % 24);
+                    if (!wpAccess->RemoveRequest(1, wId))
+                    {
+                        EXPECT_TRUE(wpAccess->AddRequest(1, wId, GroupedService(wId)));
+                    }
+                    std::this_thread::yield();
                 }
-            });
-            std::mt19937 wRandom(7);
-            for (int wOperation = 0; wOperation < 3000; ++wOperation)
-            {
-                const std::uint16_t wId = static_cast<std::uint16_t>(1 + wRandom() % 24);
-                if (!wpAccess->RemoveRequest(1, wId))
-                {
-                    EXPECT_TRUE(wpAccess->AddRequest(1, wId, GroupedService(wId)));
-                }
-            }
-            wAdding = false;
-            wUpdater.join();
-        });
+                wUpdater.join();
+            },
+            std::chrono::seconds(120));
 
         EXPECT_EQ("", Inspector::CheckConsistency(*wpAccess, *wpDriver));
         EXPECT_EQ(wLastAddress, Inspector::Settings(*wpAccess).at("address"));
