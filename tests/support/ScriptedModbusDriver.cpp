@@ -120,17 +120,29 @@ namespace TestSupport
             }
             mInFlight[wpContainer] = std::this_thread::get_id();
         }
+        // The answer ends also when a receiver throws: the exception goes on to the caller, as it
+        // would reach the driver's thread.
+        struct sAnswerEnd
+        {
+            ScriptedModbusDriver& mrDriver;
+            ExtensionModule::ModbusContainer* mpContainer;
+            ~sAnswerEnd()
+            {
+                {
+                    std::lock_guard<std::mutex> wLock(mrDriver.mMutex);
+                    mrDriver.mInFlight.erase(mpContainer);
+                }
+                mrDriver.mAnswerDone.notify_all();
+            }
+        } wEnd{*this, wpContainer};
         wpContainer->SetRequestError(aError);
         if (aError == ErrorType::NO_ERROR)
         {
             wpContainer->SetResults(arBytes);
         }
+        // The container may be withdrawn from inside its call-back and deleted once it returns:
+        // only its address is used after this.
         wpContainer->ResultCallback();
-        {
-            std::lock_guard<std::mutex> wLock(mMutex);
-            mInFlight.erase(wpContainer);
-        }
-        mAnswerDone.notify_all();
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -72,7 +73,17 @@ namespace ExtensionModule
             return arAccess.mGroupData;
         }
 
-        static ConfigurationModule::DictionnaryType Settings(VormModbusRtu& arAccess) { return arAccess.mFieldbusSettings; }
+        static ConfigurationModule::DictionnaryType Settings(VormModbusRtu& arAccess)
+        {
+            std::lock_guard<std::mutex> wLock(arAccess.mContainerMapMutex);
+            return arAccess.mFieldbusSettings;
+        }
+
+        // Every result callable the access layer hands out shares its answer routing: while the
+        // access layer lives, the number of its containers (single, member or group request) alive;
+        // once it is gone, expired exactly when no container of it is left anywhere.
+        static std::weak_ptr<AnswerRouting> Routing(VormModbusRtu& arAccess) { return arAccess.mpAnswerRouting; }
+        static long ContainersAlive(VormModbusRtu& arAccess) { return arAccess.mpAnswerRouting.use_count() - 1; }
 
         static bool RemoveFieldbusRequest(VormModbusRtu& arAccess, std::uint16_t aRequestId, bool aDelete)
         {

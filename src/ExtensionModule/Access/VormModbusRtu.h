@@ -1,5 +1,22 @@
 // The Modbus RTU access layer of one product: builds, files, sends, re-addresses and
 // withdraws the product's request containers and decodes their answers.
+//
+// The class is spread over units by concern; the pure ones hold no state and take no lock:
+//   RequestBuilding     record or group -> request type, parameter texts, raw-datum stamp (pure)
+//   AnswerDecoding      answered container -> status and value; a group block -> a member's slice (pure)
+//   RequestParameters   a container's parameters read back as numbers (pure)
+//   NumberText          locale-independent decimal texts (pure)
+//   VormModbusRtu.cpp        session: table, settings, driver calls, re-addressing, teardown
+//   VormModbusRtuGroups.cpp  folding of register groups, removals
+//   VormModbusRtuAnswers.cpp answer side: result callables, decoding and group delivery
+//   AnswerRouting       the gate, and deletion deferred past a running call-back
+// Locks, outermost first; a lock is never taken while an inner one is held:
+//   mContainerMapMutex  (table lock) taken only by the session and the folding, also across the
+//                       driver's Request (SendRequest is the one call into the driver);
+//   mGroupAnswerMutex   (answer mutex) around changes of the group tables, and by the answer side
+//                       to read them; never held across a call out;
+//   AnswerRouting's own lock, for a few lines.
+// The answer side never takes the table lock and calls the receivers with no lock held.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +29,7 @@
 #include "ConfigurationModule/ConfigurationTypes.h"
 #include "CoreModule/RawData.h"
 #include "CoreModule/SystemData.h"
+#include "ExtensionModule/Access/AnswerRouting.h"
 #include "ExtensionModule/Access/PelRequests.h"
 #include "ExtensionModule/Access/PelServices.h"
 #include "ExtensionModule/Common/ModbusContainer.h"
@@ -48,18 +66,6 @@ namespace ExtensionModule
 
         using ContainerByRequestIdMapType = std::map<std::uint64_t, ModbusContainer*>;
 
-        union sIEEFFloat
-        {
-            float mFloatValue;
-            std::uint32_t mIntValue;
-        };
-
-        union sIEEFDouble
-        {
-            double mDoubleValue;
-            std::uint64_t mIntValue;
-        };
-
         bool AddFieldbusRequest(ModbusContainer* apContainer);
         bool RemoveFieldbusRequest(std::uint16_t aRequestId, bool aDelete);
         bool GetContainerId(int aChannelId, std::uint16_t aServiceId, std::uint16_t& arRequestId);
@@ -81,7 +87,7 @@ namespace ExtensionModule
         void GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer, ModbusContainer* apSingleContainer,
                                                  CoreModule::RawData::UndecodedRawDataType& arData);
 
-        struct sAnswerGate;
+        std::string StoredAddress();
         ModbusContainer::ResultProcessingCallback MakeResultCallback(CoreModule::eSystemDataType aType);
         ModbusContainer::ResultProcessingCallback MakeGroupResultCallback();
         void FoldSingleRequests(std::uint16_t aGroupId);
@@ -100,10 +106,10 @@ namespace ExtensionModule
         ConfigurationModule::GroupsConfigMap mGroupData;
         PelRequests mRequestCache;
         PelServices mServiceList;
-        // Taken by the group answer path while it reads the group tables and delivers to members,
-        // and around every change of those tables or of a member; never held across a driver call.
+        // Taken by the group answer path while it reads the group tables, and around every change of
+        // those tables or of a member's links; never held across a call into the driver or a receiver.
         std::mutex mGroupAnswerMutex;
-        // Shared with every result callable, so that an answer arriving after destruction finds no owner.
-        std::shared_ptr<sAnswerGate> mpAnswerGate;
+        // Shared with every result callable: the gate, and the containers being called back.
+        std::shared_ptr<AnswerRouting> mpAnswerRouting;
     };
 }

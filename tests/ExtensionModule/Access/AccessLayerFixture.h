@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,9 +100,20 @@ namespace AccessTest
 
         void Record(CoreModule::eSystemDataType aType, CoreModule::RawData& arData)
         {
-            std::lock_guard<std::mutex> wLock(mDeliveryMutex);
-            mDeliveries.push_back({aType, arData});
+            std::function<void(CoreModule::RawData&)> wOnDelivery;
+            {
+                std::lock_guard<std::mutex> wLock(mDeliveryMutex);
+                mDeliveries.push_back({aType, arData});
+                wOnDelivery = mOnDelivery;
+            }
+            if (wOnDelivery)
+            {
+                wOnDelivery(arData);
+            }
         }
+
+        // What the receivers do after recording a delivery (remove, add, throw); set before the answers.
+        std::function<void(CoreModule::RawData&)> mOnDelivery;
 
         std::shared_ptr<TestSupport::ScriptedModbusDriver> mpDriver = std::make_shared<TestSupport::ScriptedModbusDriver>();
         std::mutex mDeliveryMutex;

@@ -2,6 +2,7 @@
 // removes, re-addresses, has calls refused and finally destroys the access layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Bounded.h"
 #include "ExtensionModule/Access/VormModbusRtu.h"
 #include "ScriptedModbusDriver.h"
 #include "StandInBackend.h"
@@ -247,5 +249,149 @@ namespace AccessTest
         // Both states were gone through, not only one of them.
         EXPECT_GT(wFoldedChecks, 0);
         EXPECT_GT(wUnfoldedChecks, 0);
+    }
+
+    ConfigurationModule::sServiceConfigType GroupedService(std::uint16_t aId)
+    {
+        ConfigurationModule::sServiceConfigType wRecord;
+        wRecord.mConfigured = true;
+        wRecord.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
+        wRecord.mAccessConfigured = true;
+        wRecord.mAddress = AddressOf(aId);
+        wRecord.mLength = 1;
+        wRecord.mFormatId = ConfigurationModule::VALUE_FORMAT_U16;
+        wRecord.mGroupId = GroupOf(aId);
+        return wRecord;
+    }
+
+    // A driver thread answers without pause while the access layer is destroyed; one group request and
+    // one single request are refused their withdrawal, so the driver goes on answering them afterwards.
+    TEST(AccessLayerStressTest, NoDeliveryAfterTheDestructorReturned)
+    {
+        for (int wRound = 0; wRound < 20; ++wRound)
+        {
+            StandIn::Reset();
+            auto wpDriver = std::make_shared<TestSupport::ScriptedModbusDriver>();
+            std::atomic<bool> wDestroyed(false);
+            std::atomic<long> wLate(0);
+            std::atomic<long> wDelivered(0);
+            auto wReceive = [&](CoreModule::RawData&) {
+                ++wDelivered;
+                if (wDestroyed.load())
+                {
+                    ++wLate;
+                }
+            };
+            auto wpAccess = std::make_unique<VormModbusRtu>("Dunlin", wReceive, wReceive);
+            ASSERT_TRUE(wpAccess->Initialize(wpDriver, {{"address", "1"}}));
+            ConfigurationModule::GroupsConfigMap wGroups = {{5, {5, 100, 10}}, {6, {6, 100, 10}}};
+            wpAccess->InitializeGroupData(wGroups);
+            for (std::uint16_t wId = 1; wId <= 12; ++wId)
+            {
+                ASSERT_TRUE(wpAccess->AddRequest(1, wId, GroupedService(wId)));
+            }
+            std::atomic<bool> wStop(false);
+            std::thread wAnswerer([&] {
+                while (!wStop.load())
+                {
+                    for (std::uint64_t wId : wpDriver->LiveIds())
+                    {
+                        wpDriver->AnswerWithRegisters(wId, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(100 + aIndex); });
+                    }
+                }
+            });
+            while (wDelivered.load() < 20)
+            {
+                std::this_thread::yield();
+            }
+            // The teardown withdraws in ascending identifier order: the lowest one and the group request
+            // of group 5 are refused.
+            const std::vector<std::uint64_t> wLive = wpDriver->LiveIds();
+            std::uint16_t wGroupRequest = 0;
+            ASSERT_TRUE(Inspector::GroupRequest(*wpAccess, 5, wGroupRequest));
+            const auto wGroupAt = std::find(wLive.begin(), wLive.end(), wGroupRequest);
+            ASSERT_NE(wLive.end(), wGroupAt);
+            ASSERT_NE(wLive.begin(), wGroupAt);
+            const int wCalls = wpDriver->CallCount();
+            wpDriver->RefuseCall(wCalls + 1);
+            wpDriver->RefuseCall(wCalls + 1 + static_cast<int>(wGroupAt - wLive.begin()));
+            TestSupport::FinishWithin("the destructor while the driver answers", [&] { wpAccess.reset(); });
+            wDestroyed = true;
+            const long wAtDestruction = wDelivered.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            wStop = true;
+            wAnswerer.join();
+
+            EXPECT_EQ(0, wLate.load()) << "round " << wRound;
+            EXPECT_EQ(wAtDestruction, wDelivered.load());
+            // What the driver was refused stays with it, and it may still answer it: it frees it.
+            EXPECT_EQ(2u, wpDriver->LiveIds().size());
+            for (const auto& wEntry : wpDriver->LiveRequests())
+            {
+                delete wEntry.second;
+            }
+        }
+    }
+
+    // Update moves the requests to a new address while another thread adds and removes requests, single
+    // and grouped: afterwards every request the access layer holds carries the last address.
+    TEST(AccessLayerStressTest, UpdateConcurrentWithAdditionsAndRemovals)
+    {
+        StandIn::Reset();
+        auto wpDriver = std::make_shared<TestSupport::ScriptedModbusDriver>();
+        auto wpAccess = std::make_unique<VormModbusRtu>("Dunlin", nullptr, nullptr);
+        ASSERT_TRUE(wpAccess->Initialize(wpDriver, {{"address", "1"}}));
+        ConfigurationModule::GroupsConfigMap wGroups = {{5, {5, 100, 10}}, {6, {6, 100, 10}}};
+        wpAccess->InitializeGroupData(wGroups);
+
+        // A fixed amount of work on each side, so that it ends however unfairly the lock is handed
+        // over (an emulator hands it over slowly).
+        std::string wLastAddress;
+        TestSupport::FinishWithin(
+            "concurrent updates, additions and removals",
+            [&] {
+                std::thread wUpdater([&] {
+                    for (int wRound = 1; wRound <= 200; ++wRound)
+                    {
+                        wLastAddress = std::to_string(1 + wRound % 7);
+                        EXPECT_TRUE(wpAccess->Update({{"address", wLastAddress}, {"round", std::to_string(wRound)}}));
+                        std::this_thread::yield();
+                    }
+                });
+                std::mt19937 wRandom(7);
+                for (int wOperation = 0; wOperation < 2000; ++wOperation)
+                {
+                    const std::uint16_t wId = static_cast<std::uint16_t>(1 + wRandom() % 24);
+                    if (!wpAccess->RemoveRequest(1, wId))
+                    {
+                        EXPECT_TRUE(wpAccess->AddRequest(1, wId, GroupedService(wId)));
+                    }
+                    std::this_thread::yield();
+                }
+                wUpdater.join();
+            },
+            std::chrono::seconds(120));
+
+        EXPECT_EQ("", Inspector::CheckConsistency(*wpAccess, *wpDriver));
+        EXPECT_EQ(wLastAddress, Inspector::Settings(*wpAccess).at("address"));
+        std::vector<ModbusContainer*> wHeld;
+        for (const auto& wEntry : Inspector::Filed(*wpAccess))
+        {
+            wHeld.push_back(wEntry.second);
+        }
+        for (std::uint16_t wGroup : {5, 6})
+        {
+            for (ModbusContainer* wpMember : Inspector::Members(*wpAccess, wGroup))
+            {
+                wHeld.push_back(wpMember);
+            }
+        }
+        EXPECT_FALSE(wHeld.empty());
+        for (ModbusContainer* wpContainer : wHeld)
+        {
+            std::string wAddress;
+            wpContainer->GetRequestParameterValue(MODBUS_REQ_PARAM_SLAVE_ADDRESS, wAddress);
+            EXPECT_EQ(wLastAddress, wAddress);
+        }
     }
 }

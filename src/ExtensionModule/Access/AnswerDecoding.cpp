@@ -1,0 +1,292 @@
+// Answer decoding, by value format, and the slicing of group answers.
+#include "ExtensionModule/Access/AnswerDecoding.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "ExtensionModule/Access/AccessLog.h"
+#include "ExtensionModule/Access/NumberText.h"
+#include "ExtensionModule/Access/RequestParameters.h"
+#include "ExtensionModule/Access/StringConverter.h"
+
+namespace ExtensionModule
+{
+    namespace AnswerDecoding
+    {
+        namespace
+        {
+            template <typename T> std::string ToText(const T& arValue)
+            {
+                return NumberText::Decimal(arValue);
+            }
+
+            // An answer holds exactly two bytes per register it was asked for.
+            bool HasWordCount(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aWordCount,
+                              const std::string& arOrigin)
+            {
+                const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aWordCount);
+                if (arRawData.size() == wExpectedBytes)
+                {
+                    return true;
+                }
+                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, arOrigin,
+                                                              "Format ID and data size are not consistent. Expected (byte) : " +
+                                                                  ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
+                return false;
+            }
+        }
+
+        void Decode(ModbusContainer& arContainer, const std::string& arProductType)
+        {
+            CoreModule::RawData& wrData = arContainer.GetTheContainerRawData();
+            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_ERROR);
+            wrData.SetValue(0.0);
+
+            const eFieldbusErrorType wError = arContainer.GetRequestError();
+            if (wError == eFieldbusErrorType::TIMEOUT_ERROR)
+            {
+                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_TIMEOUT);
+            }
+            else if (wError == eFieldbusErrorType::NO_ERROR)
+            {
+                const double wNotAvailable = RequestParameters::Real(arContainer, MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL,
+                                                                     std::numeric_limits<double>::quiet_NaN());
+                const std::int64_t wFormatNumber =
+                    RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_DATA_FORMAT, ConfigurationModule::VALUE_FORMAT_U16);
+                // A number that names no format is never made a format value: it is unhandled, named as read.
+                const bool wKnownFormat = wFormatNumber >= ConfigurationModule::VALUE_FORMAT_UNKNOWN &&
+                                          wFormatNumber <= ConfigurationModule::VALUE_FORMAT_BINARY;
+                const auto wFormat = wKnownFormat ? static_cast<ConfigurationModule::eValueFormatType>(wFormatNumber)
+                                                  : ConfigurationModule::VALUE_FORMAT_UNKNOWN;
+                std::uint16_t wLength = 1;
+                if (!RequestParameters::Uint16(arContainer, MODBUS_REQ_PARAM_DATA_LENGTH, wLength))
+                {
+                    wLength = 1;
+                }
+                // Read at full width as a signed 64-bit number and applied as its bit pattern.
+                const std::uint64_t wMask = static_cast<std::uint64_t>(RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_MASK, 0));
+                const std::int64_t wRank = RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_RANK, 0);
+                const CoreModule::RawData::UndecodedRawDataType wBytes = wrData.GetRawBytes();
+                bool wConverted = false;
+
+                if (wFormat == ConfigurationModule::VALUE_FORMAT_STRING || wFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
+                {
+                    std::string wValue;
+                    if (TextOfFormat(wBytes, wFormat, wLength, wValue))
+                    {
+                        wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+                        wrData.SetValue(wValue);
+                        wConverted = true;
+                    }
+                }
+                else if (wFormat == ConfigurationModule::VALUE_FORMAT_BINARY)
+                {
+                    std::uint64_t wValue = 0;
+                    if (FoldBigEndian(wBytes, wLength, wValue))
+                    {
+                        wConverted = true;
+                        if (static_cast<double>(wValue) == wNotAvailable || wRank <= 0)
+                        {
+                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
+                        }
+                        else
+                        {
+                            // Rank 1 is the least significant bit; a rank beyond 64 names no bit of the value.
+                            const bool wSet = wRank <= 64 && ((wValue >> (wRank - 1)) & 1U) != 0;
+                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+                            wrData.SetValue(wSet ? 1.0 : 0.0);
+                        }
+                    }
+                }
+                else
+                {
+                    std::uint64_t wValue = 0;
+                    double wDecoded = 0.0;
+                    if (FoldBigEndian(wBytes, wLength, wValue))
+                    {
+                        // The mask goes before the sign is taken.
+                        if (wMask != 0)
+                        {
+                            wValue &= wMask;
+                        }
+                        if (!wKnownFormat)
+                        {
+                            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
+                                                                          "Unhandled format ID ." + ToText(wFormatNumber));
+                        }
+                        else if (NumberOfFormat(wValue, wFormat, wDecoded))
+                        {
+                            wConverted = true;
+                            const bool wNotAvailableValue = wDecoded == wNotAvailable ||
+                                                            (std::isinf(wNotAvailable) && std::isinf(wDecoded)) ||
+                                                            std::isnan(wDecoded);
+                            if (wNotAvailableValue)
+                            {
+                                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
+                                wrData.SetValue(wDecoded);
+                            }
+                            else
+                            {
+                                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+                                wrData.SetValue(wrData.GetResolution() * wDecoded);
+                            }
+                        }
+                    }
+                }
+
+                if (!wConverted)
+                {
+                    LoggingModule::LoggerManager::LogWarnMessage(AccessLog::gcModule, AccessLog::Origin("ProcessResponse"),
+                                                                 arProductType + " data not updated due to bad conversion (" +
+                                                                     ToText(wrData.GetChannel()) + ", " +
+                                                                     ToText(wrData.GetIdentifier()) + ")");
+                }
+            }
+        }
+
+        bool FoldBigEndian(const BytesType& arRawData, std::uint16_t aExpectedWordCount, std::uint64_t& arValue)
+        {
+            if (!HasWordCount(arRawData, aExpectedWordCount, AccessLog::Origin("ConvertRawData")))
+            {
+                return false;
+            }
+            // Big-endian fold: shifting drops whatever stands before the last eight bytes.
+            std::uint64_t wValue = 0;
+            for (std::uint8_t wByte : arRawData)
+            {
+                wValue = (wValue << 8) | wByte;
+            }
+            arValue = wValue;
+            return true;
+        }
+
+        bool NumberOfFormat(std::uint64_t aRawValue, ConfigurationModule::eValueFormatType aFormat, double& arValue)
+        {
+            switch (aFormat)
+            {
+            case ConfigurationModule::VALUE_FORMAT_DCHAR:
+            case ConfigurationModule::VALUE_FORMAT_U16:
+                arValue = static_cast<double>(static_cast<std::uint16_t>(aRawValue));
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_S16:
+                arValue = static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(aRawValue)));
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_U32:
+                arValue = static_cast<double>(static_cast<std::uint32_t>(aRawValue));
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_S32:
+                arValue = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(aRawValue)));
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_U64:
+                arValue = static_cast<double>(aRawValue);
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_S64:
+                arValue = static_cast<double>(static_cast<std::int64_t>(aRawValue));
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_IEE754_32:
+                arValue = Ieee754Single(aRawValue);
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_IEE754_64:
+                arValue = Ieee754Double(aRawValue);
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_U8:
+                arValue = static_cast<double>(static_cast<std::uint8_t>(aRawValue));
+                return true;
+            case ConfigurationModule::VALUE_FORMAT_S8:
+                arValue = static_cast<double>(static_cast<std::int8_t>(static_cast<std::uint8_t>(aRawValue)));
+                return true;
+            default:
+                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
+                                                              "Unhandled format ID ." + ToText(static_cast<int>(aFormat)));
+                return false;
+            }
+        }
+
+        bool TextOfFormat(const BytesType& arRawData, ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
+                              std::string& arValue)
+        {
+            const std::string wOrigin = AccessLog::Origin("SetRawValueFromItsFormat");
+            if (!HasWordCount(arRawData, aExpectedWordCount, wOrigin))
+            {
+                return false;
+            }
+            if (aFormat == ConfigurationModule::VALUE_FORMAT_STRING)
+            {
+                // Zero bytes anywhere are padding, not an end.
+                std::string wText;
+                for (std::uint8_t wByte : arRawData)
+                {
+                    if (wByte != 0)
+                    {
+                        wText.push_back(static_cast<char>(wByte));
+                    }
+                }
+                arValue = StringConverter::ConvertToUtf8(wText);
+                return true;
+            }
+            if (aFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
+            {
+                if (arRawData.size() < 3)
+                {
+                    LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, wOrigin,
+                                                                  "Version needs 3 bytes. Real : " + ToText(arRawData.size()));
+                    return false;
+                }
+                arValue = ToText(static_cast<unsigned>(arRawData[0])) + "." + ToText(static_cast<unsigned>(arRawData[1])) + "." +
+                          ToText(static_cast<unsigned>(arRawData[2]));
+                return true;
+            }
+            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, wOrigin,
+                                                          "Unknown format ID ." + ToText(static_cast<int>(aFormat)));
+            return false;
+        }
+
+        double Ieee754Single(std::uint64_t aValue)
+        {
+            const std::uint32_t wBits = static_cast<std::uint32_t>(aValue);
+            sIEEFFloat wValue;
+            std::memcpy(&wValue.mFloatValue, &wBits, sizeof wValue.mFloatValue);
+            return static_cast<double>(wValue.mFloatValue);
+        }
+
+        double Ieee754Double(std::uint64_t aValue)
+        {
+            sIEEFDouble wValue;
+            std::memcpy(&wValue.mDoubleValue, &aValue, sizeof wValue.mDoubleValue);
+            return wValue.mDoubleValue;
+        }
+
+        bool ReadBlock(const ModbusContainer& arGroupContainer, sBlock& arBlock)
+        {
+            if (!RequestParameters::Uint16(arGroupContainer, MODBUS_REQ_PARAM_DATA_ADDRESS, arBlock.mAddress) ||
+                !RequestParameters::Uint16(arGroupContainer, MODBUS_REQ_PARAM_DATA_LENGTH, arBlock.mLength))
+            {
+                return false;
+            }
+            arBlock.mBytes = arGroupContainer.GetResults();
+            return true;
+        }
+
+        void CutSlice(const sBlock& arBlock, const ModbusContainer& arMember, BytesType& arData)
+        {
+            std::uint16_t wAddress = 0;
+            std::uint16_t wLength = 0;
+            if (!RequestParameters::Uint16(arMember, MODBUS_REQ_PARAM_DATA_ADDRESS, wAddress) ||
+                !RequestParameters::Uint16(arMember, MODBUS_REQ_PARAM_DATA_LENGTH, wLength))
+            {
+                return;
+            }
+            const std::int32_t wOffset = static_cast<std::int32_t>(wAddress) - static_cast<std::int32_t>(arBlock.mAddress);
+            const bool wInside = wOffset >= 0 && static_cast<std::int32_t>(wAddress) + wLength <=
+                                                     static_cast<std::int32_t>(arBlock.mAddress) + arBlock.mLength;
+            if (!wInside || arBlock.mBytes.size() != 2U * static_cast<std::size_t>(arBlock.mLength))
+            {
+                return;
+            }
+            const std::size_t wBegin = 2U * static_cast<std::size_t>(wOffset);
+            arData.insert(arData.end(), arBlock.mBytes.begin() + static_cast<std::ptrdiff_t>(wBegin),
+                          arBlock.mBytes.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
+        }
+    }
+}

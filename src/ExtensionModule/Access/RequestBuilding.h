@@ -1,0 +1,33 @@
+// Request building: a service or setting record, or a register group, turned into the request type,
+// the parameter texts and the raw-datum stamp of a container. Pure: no driver, no lock, no log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ConfigurationModule/ConfigurationTypes.h"
+#include "ExtensionModule/Common/ModbusContainer.h"
+
+namespace ExtensionModule
+{
+    namespace RequestBuilding
+    {
+        // The request type of the same number as the record's type; false for a type that has none
+        // (only reads and writes do).
+        bool ServiceRequestType(const ConfigurationModule::sServiceConfigType& arSettings, eModbusContainerRequestType& arType);
+
+        // The parameters of a service read, in their order, and the stamp: unit, resolution, channel
+        // and identifier, offset.
+        void FillServiceRequest(ModbusContainer& arContainer, const ConfigurationModule::sServiceConfigType& arSettings,
+                                std::uint16_t aChannelId, std::uint16_t aServiceId, const std::string& arSlaveAddress);
+
+        // The parameters of a setting read (a long-time read every 600 s, no priority, no word order)
+        // and the stamp: no unit, resolution, channel and identifier, no offset.
+        void FillSettingRequest(ModbusContainer& arContainer, const ConfigurationModule::sSettingConfigType& arSettings,
+                                std::uint16_t aChannelId, std::uint16_t aSettingId, const std::string& arSlaveAddress);
+
+        // The block read of a whole group; a long-time read takes the cycle of the request that built it.
+        void FillGroupRequest(ModbusContainer& arGroupContainer, const ConfigurationModule::sGroupConfigType& arGroup,
+                              const std::string& arSlaveAddress, const ModbusContainer& arBuildingContainer);
+    }
+}

@@ -1,0 +1,46 @@
+// Bounded waits for tests: work that may block in a regression runs on its own thread, and the test
+// fails (and the process ends) when it has not finished in time, instead of stalling the suite.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace TestSupport
+{
+    const std::chrono::seconds gcBound(10);
+
+    // Runs aWork and returns once it has finished; when it has not after aBound, reports what was
+    // waited for and aborts, since the blocked thread cannot be recovered.
+    inline void FinishWithin(const std::string& arWhat, const std::function<void()>& arWork,
+                             std::chrono::milliseconds aBound = gcBound)
+    {
+        std::promise<void> wDone;
+        std::future<void> wFinished = wDone.get_future();
+        std::thread wWorker([&arWork, &wDone] {
+            try
+            {
+                arWork();
+                wDone.set_value();
+            }
+            catch (...)
+            {
+                wDone.set_exception(std::current_exception());
+            }
+        });
+        if (wFinished.wait_for(aBound) != std::future_status::ready)
+        {
+            ADD_FAILURE() << arWhat << " did not finish within " << aBound.count() << " ms";
+            std::fflush(stdout);
+            std::abort();
+        }
+        wWorker.join();
+        wFinished.get();
+    }
+}
