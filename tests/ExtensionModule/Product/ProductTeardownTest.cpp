@@ -295,8 +295,8 @@ namespace
         std::atomic<bool> mComingApart{false};
         std::atomic<int> mDeliveries{0};
         std::atomic<int> mDeliveriesWhileComingApart{0};
-        // Runs inside the backend's receiver, after it took the value.
-        std::function<void()> mOnReceived;
+        // Runs inside the backend's receiver, after it took (or refused) the value.
+        std::function<void(CoreModule::RawData&)> mOnReceived;
         // Runs in the product class's own destructor.
         std::function<void()> mOnOwnTeardown;
     };
@@ -331,7 +331,7 @@ namespace
             if (wpProbe->mOnReceived)
             {
                 // May destroy this product: nothing of it is touched afterwards.
-                wpProbe->mOnReceived();
+                wpProbe->mOnReceived(arData);
             }
             return wTaken;
         }
@@ -465,7 +465,7 @@ namespace
         std::unique_ptr<Bench> wpBench = GetParam().mBench();
         std::unique_ptr<VirtualProduct> wpProduct(GetParam().mProbed(wProbe));
         wpBench->Connect(*wpProduct);
-        wProbe.mOnReceived = [] { throw std::runtime_error("receiver failed"); };
+        wProbe.mOnReceived = [](CoreModule::RawData&) { throw std::runtime_error("receiver failed"); };
 
         OnAnotherThreadWithin("a throwing delivery", [&] { EXPECT_THROW(wpBench->DeliverAll(), std::runtime_error); });
         EXPECT_EQ(1, wProbe.mDeliveries.load());
@@ -486,13 +486,36 @@ namespace
         std::unique_ptr<Bench> wpBench = GetParam().mBench();
         std::unique_ptr<VirtualProduct> wpProduct(GetParam().mProbed(wProbe));
         wpBench->Connect(*wpProduct);
-        wProbe.mOnReceived = [&wpProduct] { wpProduct.reset(); };
+        wProbe.mOnReceived = [&wpProduct](CoreModule::RawData&) { wpProduct.reset(); };
 
         OnAnotherThreadWithin("a delivery that destroys its product", [&] { wpBench->DeliverAll(); });
         EXPECT_EQ(nullptr, wpProduct);
         EXPECT_EQ(1, wProbe.mDeliveries.load());
         EXPECT_EQ(0, wProbe.mDeliveriesWhileComingApart.load());
         EXPECT_TRUE(wpBench->HoldsNothing());
+    }
+
+    // The backend withdraws the service while it takes (here: refuses) its value: the delivery still
+    // runs in the withdrawn request, which is freed only after it returned (AddressSanitizer sees the rest).
+    TEST_P(ReceiverInDelivery, AServiceWithdrawnFromInsideItsOwnDelivery)
+    {
+        sProbe wProbe;
+        std::unique_ptr<Bench> wpBench = GetParam().mBench();
+        std::unique_ptr<VirtualProduct> wpProduct(GetParam().mProbed(wProbe));
+        wpBench->Connect(*wpProduct);
+        std::vector<bool> wRemovals;
+        wProbe.mOnReceived = [&](CoreModule::RawData& arData) {
+            wRemovals.push_back(wpProduct->RemoveFieldbusRequest(arData.GetChannel(), arData.GetIdentifier()));
+        };
+
+        OnAnotherThreadWithin("a delivery that withdraws its service", [&] { wpBench->DeliverAll(); });
+        EXPECT_EQ(std::vector<bool>(static_cast<std::size_t>(wProbe.mDeliveries.load()), true), wRemovals);
+        EXPECT_GT(wProbe.mDeliveries.load(), 0);
+        EXPECT_TRUE(wpBench->HoldsNothing());
+
+        // Nothing is left to answer, and the product goes as any other.
+        EXPECT_EQ(0, wpBench->DeliverAll());
+        OnAnotherThreadWithin("the destruction", [&] { wpProduct.reset(); });
     }
 
     // The product the plug-in registers, destroyed while a driver thread delivers without pause: every
