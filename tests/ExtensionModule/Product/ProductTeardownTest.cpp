@@ -453,12 +453,13 @@ namespace
         ExpectOwnTeardownUnreached(*wpBench, std::move(wpClone), wProbe);
     }
 
-    // A receiver that throws: the exception reaches the driver, the next answer is delivered, and the
-    // product then goes without waiting for the delivery that threw.
+    // What the backend's receiver does from inside a delivery.
     class ReceiverInDelivery : public ProductTeardown
     {
     };
 
+    // A receiver that throws: the exception reaches the driver, the next answer is delivered, and the
+    // product then goes without waiting for the delivery that threw.
     TEST_P(ReceiverInDelivery, AThrowingReceiverLeavesTheWayOpen)
     {
         sProbe wProbe;
@@ -583,6 +584,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P(LocalIo, ProductTeardown, ::testing::ValuesIn(gscLocalIoRows), RowName);
     INSTANTIATE_TEST_SUITE_P(LocalIo, ReceiverInDelivery, ::testing::ValuesIn(gscLocalIoRows), RowName);
     // The Modbus answer path runs through the access layer and the scripted driver, which do not yet leave
-    // their own gates when a receiver throws, nor let an access layer go from inside its own answer.
+    // their own gates when a receiver throws, nor take a withdrawal or the access layer's end from inside
+    // its own answer.
     INSTANTIATE_TEST_SUITE_P(DISABLED_Modbus, ReceiverInDelivery, ::testing::ValuesIn(gscModbusRows), RowName);
 }
