@@ -1,9 +1,7 @@
-// The analog-input product and the entry points of analog-input-plugin.
+// The analog-input product.
 #include "ExtensionModule/Product/AnalogInput/AnalogInput.h"
 
 #include <typeinfo>
-
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 
 namespace ExtensionModule
 {
@@ -42,11 +40,6 @@ namespace ExtensionModule
 
     AnalogInput::AnalogInput() : LocalIoProductBase(scProfile)
     {
-    }
-
-    ProductModule::VirtualProduct* AnalogInput::Clone() const
-    {
-        return new AnalogInput(*this);
     }
 
     std::string AnalogInput::GetProductType()
@@ -91,5 +84,3 @@ namespace ExtensionModule
         arRawData.SetResolution(arSettings.mResolution / gscAnalogInputResolution);
     }
 }
-
-OVEL_PRODUCT_EXTENSION(AnalogInput, "ANALOGINPUT", "0.1")

@@ -14,7 +14,6 @@ namespace ExtensionModule
         AnalogInput(const AnalogInput& arOther) = default;
         ~AnalogInput() override = default;
 
-        ProductModule::VirtualProduct* Clone() const override;
         std::string GetProductType() override;
         void FieldbusDedicatedCallback(ExtensionModule::IContainer* apContainer) override;
 

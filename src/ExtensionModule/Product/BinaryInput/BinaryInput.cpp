@@ -1,9 +1,8 @@
-// The binary-input product and the entry points of binary-input-plugin.
+// The binary-input product.
 #include "ExtensionModule/Product/BinaryInput/BinaryInput.h"
 
 #include <typeinfo>
 
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 namespace ExtensionModule
@@ -41,11 +40,6 @@ namespace ExtensionModule
     {
     }
 
-    ProductModule::VirtualProduct* BinaryInput::Clone() const
-    {
-        return new BinaryInput(*this);
-    }
-
     std::string BinaryInput::GetProductType()
     {
         return "BINARYINPUT";
@@ -80,5 +74,3 @@ namespace ExtensionModule
         arRawData.SetResolution(1.0);
     }
 }
-
-OVEL_PRODUCT_EXTENSION(BinaryInput, "BINARYINPUT", "0.1")

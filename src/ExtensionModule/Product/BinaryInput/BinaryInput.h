@@ -14,7 +14,6 @@ namespace ExtensionModule
         BinaryInput(const BinaryInput& arOther) = default;
         ~BinaryInput() override = default;
 
-        ProductModule::VirtualProduct* Clone() const override;
         std::string GetProductType() override;
         void FieldbusDedicatedCallback(ExtensionModule::IContainer* apContainer) override;
 

@@ -11,9 +11,6 @@ namespace ExtensionModule
     public:
         static constexpr const char* mscProductType = "BRISTOW";
 
-        Bristow* Clone() const override { return new Bristow(*this); }
-        ~Bristow() override { CloseDeliveries(); }
-
     private:
         bool UpdateSettingFromRawData(CoreModule::RawData& aData) override;
     };

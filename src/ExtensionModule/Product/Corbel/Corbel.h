@@ -10,8 +10,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "CORBEL";
-
-        Corbel* Clone() const override { return new Corbel(*this); }
-        ~Corbel() override { CloseDeliveries(); }
     };
 }

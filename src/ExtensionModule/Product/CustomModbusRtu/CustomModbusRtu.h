@@ -12,8 +12,6 @@ namespace ExtensionModule
     public:
         static constexpr const char* mscProductType = "CUSTOM_MODBUSRTU";
 
-        CustomModbusRtu* Clone() const override { return new CustomModbusRtu(*this); }
-        ~CustomModbusRtu() override { CloseDeliveries(); }
         // The type the backend configured, or the plug-in's own when it configured none.
         std::string GetProductType() override;
 

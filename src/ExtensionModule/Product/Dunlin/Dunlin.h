@@ -10,8 +10,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "DUNLIN";
-
-        Dunlin* Clone() const override { return new Dunlin(*this); }
-        ~Dunlin() override { CloseDeliveries(); }
     };
 }

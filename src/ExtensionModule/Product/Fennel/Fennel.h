@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "FENNEL";
-
-        Fennel* Clone() const override { return new Fennel(*this); }
-        ~Fennel() override { CloseDeliveries(); }
     };
 }

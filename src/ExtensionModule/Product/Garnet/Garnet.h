@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "GARNET";
-
-        Garnet* Clone() const override { return new Garnet(*this); }
-        ~Garnet() override { CloseDeliveries(); }
     };
 }

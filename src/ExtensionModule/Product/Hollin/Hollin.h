@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "HOLLIN";
-
-        Hollin* Clone() const override { return new Hollin(*this); }
-        ~Hollin() override { CloseDeliveries(); }
     };
 }

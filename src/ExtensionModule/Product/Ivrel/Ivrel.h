@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "IVREL";
-
-        Ivrel* Clone() const override { return new Ivrel(*this); }
-        ~Ivrel() override { CloseDeliveries(); }
     };
 }

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "JORVEL";
-
-        Jorvel* Clone() const override { return new Jorvel(*this); }
-        ~Jorvel() override { CloseDeliveries(); }
     };
 }

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "KIRRIN";
-
-        Kirrin* Clone() const override { return new Kirrin(*this); }
-        ~Kirrin() override { CloseDeliveries(); }
     };
 }

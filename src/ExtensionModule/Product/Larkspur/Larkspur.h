@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "LARKSPUR";
-
-        Larkspur* Clone() const override { return new Larkspur(*this); }
-        ~Larkspur() override { CloseDeliveries(); }
     };
 }

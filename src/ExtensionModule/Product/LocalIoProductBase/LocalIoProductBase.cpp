@@ -5,14 +5,68 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "ExtensionModule/ExtensionModuleToolbox.h"
 #include "LoggingModule/LoggerManager.h"
 
 namespace ExtensionModule
 {
+    struct LocalIoProductBase::sReadingLink
+    {
+        CallbackGate mGate;
+        std::mutex mRetiredMutex;
+        // Withdrawn from inside a reading, with the thread of that reading.
+        std::vector<std::pair<std::thread::id, std::unique_ptr<LocalIoContainer>>> mRetired;
+
+        void Retire(LocalIoContainer* apContainer)
+        {
+            std::unique_ptr<LocalIoContainer> wpContainer(apContainer);
+            std::lock_guard<std::mutex> wLock(mRetiredMutex);
+            mRetired.emplace_back(std::this_thread::get_id(), std::move(wpContainer));
+        }
+
+        // Leaving the outermost reading on this thread: what it withdrew goes now. Also on an exception.
+        class sReaper
+        {
+        public:
+            explicit sReaper(sReadingLink& arLink) : mrLink(arLink) {}
+            sReaper(const sReaper&) = delete;
+            sReaper& operator=(const sReaper&) = delete;
+            ~sReaper()
+            {
+                if (mrLink.mGate.IsEnteredByThisThread())
+                {
+                    return;
+                }
+                std::vector<std::unique_ptr<LocalIoContainer>> wDone;
+                {
+                    std::lock_guard<std::mutex> wLock(mrLink.mRetiredMutex);
+                    const std::thread::id wSelf = std::this_thread::get_id();
+                    for (auto wIt = mrLink.mRetired.begin(); wIt != mrLink.mRetired.end();)
+                    {
+                        if (wIt->first == wSelf)
+                        {
+                            wDone.push_back(std::move(wIt->second));
+                            wIt = mrLink.mRetired.erase(wIt);
+                        }
+                        else
+                        {
+                            ++wIt;
+                        }
+                    }
+                }
+            }
+
+        private:
+            sReadingLink& mrLink;
+        };
+    };
+
     namespace
     {
         const char* const scDriverName = "LOCALIO";
@@ -40,7 +94,7 @@ namespace ExtensionModule
           mpProfile(&arProfile),
           mType(eLocalIoType::LOCALIO_NONE),
           mpContainer(nullptr),
-          mpReadingLink(std::make_shared<sReadingLink>(this))
+          mpReadingLink(std::make_shared<sReadingLink>())
     {
     }
 
@@ -49,14 +103,14 @@ namespace ExtensionModule
           mpProfile(arOther.mpProfile),
           mType(arOther.mType),
           mpContainer(nullptr),
-          mpReadingLink(std::make_shared<sReadingLink>(this))
+          mpReadingLink(std::make_shared<sReadingLink>())
     {
     }
 
     LocalIoProductBase::~LocalIoProductBase()
     {
-        // From here on no reading reaches this product, whatever happens to the container.
-        mpReadingLink->mpProduct.store(nullptr);
+        // No reading reaches this product any more, whatever happens to the container: the final type
+        // closed the gate before anything went.
         if (mpContainer == nullptr)
         {
             return;
@@ -68,7 +122,7 @@ namespace ExtensionModule
         if (GetConnectedFieldbus().expired())
         {
             // No driver is left that could hold the container: it is nobody's but ours.
-            delete mpContainer;
+            DeleteContainer(mpContainer);
         }
         else
         {
@@ -234,7 +288,7 @@ namespace ExtensionModule
             LogError(scOperation, mpProfile->mpRequestFailed);
             return false;
         }
-        delete mpContainer;
+        DeleteContainer(mpContainer);
         mpContainer = nullptr;
         return true;
     }
@@ -258,7 +312,10 @@ namespace ExtensionModule
 
     void LocalIoProductBase::HandOver(CoreModule::RawData& arRawData, const std::string& arWhat)
     {
-        if (!UpdateSystemDataFromRawData(arRawData))
+        const std::shared_ptr<sReadingLink> wpLink = mpReadingLink;
+        const bool wTaken = UpdateSystemDataFromRawData(arRawData);
+        // A closed gate: the backend let the product go while it took the value, nothing of it is left.
+        if (!wTaken && !wpLink->mGate.IsClosed())
         {
             std::ostringstream wText;
             wText << GetProductType() << " updated " << arWhat << " fails with value: " << arRawData.GetValue();
@@ -308,15 +365,36 @@ namespace ExtensionModule
         return false;
     }
 
-    IContainer::ResultProcessingCallback LocalIoProductBase::MakeResultCallback() const
+    void LocalIoProductBase::CloseDeliveries()
     {
-        std::shared_ptr<sReadingLink> wpLink = mpReadingLink;
-        return [wpLink](IContainer* apContainer) {
-            if (LocalIoProductBase* wpProduct = wpLink->mpProduct.load())
+        mpReadingLink->mGate.Close();
+    }
+
+    IContainer::ResultProcessingCallback LocalIoProductBase::MakeResultCallback()
+    {
+        return [wpLink = mpReadingLink, this](IContainer* apContainer) {
+            // Copies on the stack: a reading may end the subscription or the product, and so delete the
+            // container that holds this callable. The reaper goes last, after the pass.
+            const std::shared_ptr<sReadingLink> wpOwnLink = wpLink;
+            const sReadingLink::sReaper wReaper(*wpOwnLink);
+            const CallbackGate::Pass wPass = wpOwnLink->mGate.Enter();
+            if (wPass)
             {
-                wpProduct->FieldbusDedicatedCallback(apContainer);
+                FieldbusDedicatedCallback(apContainer);
             }
         };
+    }
+
+    void LocalIoProductBase::DeleteContainer(LocalIoContainer* apContainer)
+    {
+        if (mpReadingLink->mGate.IsEnteredByThisThread())
+        {
+            mpReadingLink->Retire(apContainer);
+        }
+        else
+        {
+            delete apContainer;
+        }
     }
 
     std::string LocalIoProductBase::Origin(const char* apOperation) const

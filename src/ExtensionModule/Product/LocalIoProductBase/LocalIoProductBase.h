@@ -1,13 +1,13 @@
 // What the four local-I/O products share: binding to an input, the one subscription at the driver, the checks of a reading.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "ConfigurationModule/ConfigurationTypes.h"
 #include "CoreModule/RawData.h"
+#include "ExtensionModule/Common/CallbackGate.h"
 #include "ExtensionModule/Common/LocalIoContainer.h"
 #include "ExtensionModule/IContainer.h"
 #include "ExtensionModule/IFieldbusDriver.h"
@@ -72,6 +72,7 @@ namespace ExtensionModule
         // The checks every reading passes: the product's own local-I/O container, or null after logging why not.
         LocalIoContainer* AcceptReading(ExtensionModule::IContainer* apContainer);
         // Hands the datum to the backend; when it refuses, logs that the update of arWhat failed, with the value.
+        // The last thing a reading does: the backend may let the product go while it takes the value.
         void HandOver(CoreModule::RawData& arRawData, const std::string& arWhat);
         void LogReadingError(const char* apText);
         void LogReadingDebug(const char* apText);
@@ -82,12 +83,15 @@ namespace ExtensionModule
         static std::int32_t DecodeSigned32(const CoreModule::RawData::UndecodedRawDataType& arBytes);
 
     private:
-        // What a container's result callable reaches: the product, or nobody once the product is gone.
-        struct sReadingLink
-        {
-            explicit sReadingLink(LocalIoProductBase* apProduct) : mpProduct(apProduct) {}
-            std::atomic<LocalIoProductBase*> mpProduct;
-        };
+        template <class> friend class FinalProduct;
+
+        // What a container's result callable reaches: the gate to the product, and the containers withdrawn
+        // from inside a reading, which wait there until that reading has returned.
+        struct sReadingLink;
+
+        // First thing in the destructor of the product's final type, while the object is still whole:
+        // readings from then on are dropped, and one running on another thread is waited for.
+        void CloseDeliveries();
 
         bool InitializeCommunication(std::weak_ptr<ExtensionModule::IFieldbusDriver> apDriver,
                                      const ConfigurationModule::DictionnaryType& arCommSettings) override;
@@ -100,7 +104,10 @@ namespace ExtensionModule
 
         // Return value: true with the kind in arType when arText starts with a number this class accepts.
         bool ReadAcceptedType(const std::string& arText, eLocalIoType& arType) const;
-        IContainer::ResultProcessingCallback MakeResultCallback() const;
+        IContainer::ResultProcessingCallback MakeResultCallback();
+        // Deletes a container the driver has let go of; when this thread is inside a reading of the product,
+        // the container may be the one running it and is deleted once that reading has returned.
+        void DeleteContainer(LocalIoContainer* apContainer);
         std::string Origin(const char* apOperation) const;
         void LogError(const char* apOperation, const char* apText) const;
 

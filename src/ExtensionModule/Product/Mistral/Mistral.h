@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "Mistral";
-
-        Mistral* Clone() const override { return new Mistral(*this); }
-        ~Mistral() override { CloseDeliveries(); }
     };
 }

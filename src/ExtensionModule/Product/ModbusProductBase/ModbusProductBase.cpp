@@ -1,7 +1,6 @@
 // What every Modbus RTU product does with its access layer.
 #include "ExtensionModule/Product/ModbusProductBase/ModbusProductBase.h"
 
-#include <mutex>
 #include <sstream>
 
 #include "LoggingModule/LoggerManager.h"
@@ -10,57 +9,47 @@ namespace ExtensionModule
 {
     using LoggingModule::LoggerManager;
 
-    // Decoded values go back through the product's virtual receivers; what they return is of no use here.
-    struct ModbusProductBase::sDeliveryGate
-    {
-        std::mutex mMutex;
-        ProductModule::VirtualProduct* mpProduct;
-
-        explicit sDeliveryGate(ProductModule::VirtualProduct* apProduct) : mpProduct(apProduct) {}
-
-        VormModbusRtu::tUpdateVirtualProduct Receiver(bool aIsSetting, const std::shared_ptr<sDeliveryGate>& arSelf)
-        {
-            std::shared_ptr<sDeliveryGate> wpGate = arSelf;
-            return [wpGate, aIsSetting](CoreModule::RawData& aData) {
-                std::lock_guard<std::mutex> wLock(wpGate->mMutex);
-                if (wpGate->mpProduct == nullptr)
-                {
-                    return;
-                }
-                if (aIsSetting)
-                {
-                    (void)wpGate->mpProduct->UpdateSettingFromRawData(aData);
-                }
-                else
-                {
-                    (void)wpGate->mpProduct->UpdateSystemDataFromRawData(aData);
-                }
-            };
-        }
-    };
-
     ModbusProductBase::ModbusProductBase(const char* apProductType)
-        : ProductModule::VirtualProduct(), mpDeliveryGate(std::make_shared<sDeliveryGate>(this)),
-          mAccessLayer(apProductType, mpDeliveryGate->Receiver(false, mpDeliveryGate), mpDeliveryGate->Receiver(true, mpDeliveryGate))
+        : ProductModule::VirtualProduct(), mpDeliveryGate(std::make_shared<CallbackGate>()),
+          mAccessLayer(apProductType, Receiver(false), Receiver(true))
     {
     }
 
     ModbusProductBase::ModbusProductBase(const ModbusProductBase& arOther, const char* apProductType)
-        : ProductModule::VirtualProduct(arOther), mpDeliveryGate(std::make_shared<sDeliveryGate>(this)),
-          mAccessLayer(apProductType, mpDeliveryGate->Receiver(false, mpDeliveryGate), mpDeliveryGate->Receiver(true, mpDeliveryGate))
+        : ProductModule::VirtualProduct(arOther), mpDeliveryGate(std::make_shared<CallbackGate>()),
+          mAccessLayer(apProductType, Receiver(false), Receiver(true))
     {
+    }
+
+    ModbusProductBase::~ModbusProductBase() = default;
+
+    VormModbusRtu::tUpdateVirtualProduct ModbusProductBase::Receiver(bool aIsSetting)
+    {
+        // What the receivers return is of no use to the access layer.
+        return [wpGate = mpDeliveryGate, this, aIsSetting](CoreModule::RawData& arData) {
+            // A copy on the stack: a backend that lets the product go from inside this call takes the
+            // access layer, and this callable with it, but the gate must outlive the pass.
+            const std::shared_ptr<CallbackGate> wpOwnGate = wpGate;
+            const CallbackGate::Pass wPass = wpOwnGate->Enter();
+            if (!wPass)
+            {
+                return;
+            }
+            ProductModule::VirtualProduct& wrProduct = *this;
+            if (aIsSetting)
+            {
+                (void)wrProduct.UpdateSettingFromRawData(arData);
+            }
+            else
+            {
+                (void)wrProduct.UpdateSystemDataFromRawData(arData);
+            }
+        };
     }
 
     void ModbusProductBase::CloseDeliveries()
     {
-        std::lock_guard<std::mutex> wLock(mpDeliveryGate->mMutex);
-        mpDeliveryGate->mpProduct = nullptr;
-    }
-
-    ModbusProductBase::~ModbusProductBase()
-    {
-        // Also here, for a product class that forgot to: late, but better than never.
-        CloseDeliveries();
+        mpDeliveryGate->Close();
     }
 
     std::string ModbusProductBase::LogOrigin(const char* apOperation) const

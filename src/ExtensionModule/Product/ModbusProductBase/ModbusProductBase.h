@@ -8,6 +8,7 @@
 
 #include "ConfigurationModule/ConfigurationTypes.h"
 #include "ExtensionModule/Access/VormModbusRtu.h"
+#include "ExtensionModule/Common/CallbackGate.h"
 #include "ExtensionModule/IFieldbusDriver.h"
 #include "ProductModule/VirtualProduct.h"
 
@@ -27,13 +28,19 @@ namespace ExtensionModule
 
         // "<mangled pointer type of the product class>::<operation>".
         std::string LogOrigin(const char* apOperation) const;
-        // First thing in the destructor of every product class, while the object is still whole:
-        // answers arriving on the driver's threads from then on are dropped, and one being
-        // delivered is waited for, so that none meets a product that is coming apart.
-        void CloseDeliveries();
         VormModbusRtu& AccessLayer() { return mAccessLayer; }
 
     private:
+        template <class> friend class FinalProduct;
+
+        // First thing in the destructor of the product's final type, while the object is still whole:
+        // answers arriving on the driver's threads from then on are dropped, and one being delivered
+        // on another thread is waited for, so that none meets a product that is coming apart.
+        void CloseDeliveries();
+        // The receiver handed to the access layer: a value goes to the backend through the product's
+        // virtual operations, while the gate is open.
+        VormModbusRtu::tUpdateVirtualProduct Receiver(bool aIsSetting);
+
         // What the product classes change.
         // Mangled name of a pointer to the product class.
         virtual const char* LogClassName() const = 0;
@@ -57,9 +64,8 @@ namespace ExtensionModule
 
         void LogRecordNotFound(std::uint16_t aChannelId, std::uint16_t aId, const char* apSeparator);
 
-        struct sDeliveryGate;
-        // Built before the access layer and destroyed after it: its callables hold the gate.
-        std::shared_ptr<sDeliveryGate> mpDeliveryGate;
+        // Built before the access layer and destroyed after it; the receivers share it.
+        std::shared_ptr<CallbackGate> mpDeliveryGate;
         VormModbusRtu mAccessLayer;
     };
 }

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "NIMBUS";
-
-        Nimbus* Clone() const override { return new Nimbus(*this); }
-        ~Nimbus() override { CloseDeliveries(); }
     };
 }

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "ORRIN";
-
-        Orrin* Clone() const override { return new Orrin(*this); }
-        ~Orrin() override { CloseDeliveries(); }
     };
 }

@@ -1,11 +1,10 @@
-// The pulse-counter product and the entry points of pulse-counter-plugin.
+// The pulse-counter product.
 #include "ExtensionModule/Product/PulseCounter/PulseCounter.h"
 
 #include <cmath>
 #include <limits>
 #include <typeinfo>
 
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 namespace ExtensionModule
@@ -45,11 +44,6 @@ namespace ExtensionModule
           mOffset(std::numeric_limits<double>::quiet_NaN()),
           mUnitId(SystemReferentialModule::SYSTEM_UNIT_NONE)
     {
-    }
-
-    ProductModule::VirtualProduct* PulseCounter::Clone() const
-    {
-        return new PulseCounter(*this);
     }
 
     std::string PulseCounter::GetProductType()
@@ -129,5 +123,3 @@ namespace ExtensionModule
         }
     }
 }
-
-OVEL_PRODUCT_EXTENSION(PulseCounter, "PULSECOUNTER", "0.1")

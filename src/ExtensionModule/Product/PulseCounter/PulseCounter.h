@@ -14,7 +14,6 @@ namespace ExtensionModule
         PulseCounter(const PulseCounter& arOther) = default;
         ~PulseCounter() override = default;
 
-        ProductModule::VirtualProduct* Clone() const override;
         std::string GetProductType() override;
         bool SetInitialValue(int aChannelId, int aServiceId, double aValue, bool aIsAvailable) override;
         void FieldbusDedicatedCallback(ExtensionModule::IContainer* apContainer) override;

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "QUENBY";
-
-        Quenby* Clone() const override { return new Quenby(*this); }
-        ~Quenby() override { CloseDeliveries(); }
     };
 }

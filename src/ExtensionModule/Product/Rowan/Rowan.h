@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "ROWAN";
-
-        Rowan* Clone() const override { return new Rowan(*this); }
-        ~Rowan() override { CloseDeliveries(); }
     };
 }

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "SORREL";
-
-        Sorrel* Clone() const override { return new Sorrel(*this); }
-        ~Sorrel() override { CloseDeliveries(); }
     };
 }

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "TANSY";
-
-        Tansy* Clone() const override { return new Tansy(*this); }
-        ~Tansy() override { CloseDeliveries(); }
     };
 }

@@ -1,9 +1,8 @@
-// The temperature-sensor product and the entry points of temperature-sensor-plugin.
+// The temperature-sensor product.
 #include "ExtensionModule/Product/TemperatureSensor/TemperatureSensor.h"
 
 #include <typeinfo>
 
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "ExtensionModule/Common/LocalIoContainer.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
@@ -42,11 +41,6 @@ namespace ExtensionModule
     {
     }
 
-    ProductModule::VirtualProduct* TemperatureSensor::Clone() const
-    {
-        return new TemperatureSensor(*this);
-    }
-
     std::string TemperatureSensor::GetProductType()
     {
         return "TEMPERATURESENSOR";
@@ -80,5 +74,3 @@ namespace ExtensionModule
         arRawData.SetResolution(1.0 / gscTemperaturInputResolution);
     }
 }
-
-OVEL_PRODUCT_EXTENSION(TemperatureSensor, "TEMPERATURESENSOR", "0.1")

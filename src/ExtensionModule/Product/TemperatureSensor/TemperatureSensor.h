@@ -14,7 +14,6 @@ namespace ExtensionModule
         TemperatureSensor(const TemperatureSensor& arOther) = default;
         ~TemperatureSensor() override = default;
 
-        ProductModule::VirtualProduct* Clone() const override;
         std::string GetProductType() override;
         void FieldbusDedicatedCallback(ExtensionModule::IContainer* apContainer) override;
 

@@ -9,8 +9,5 @@ namespace ExtensionModule
     {
     public:
         static constexpr const char* mscProductType = "WICKEN";
-
-        Wicken* Clone() const override { return new Wicken(*this); }
-        ~Wicken() override { CloseDeliveries(); }
     };
 }

@@ -10,9 +10,6 @@ namespace ExtensionModule
     public:
         static constexpr const char* mscProductType = "YARROW";
 
-        Yarrow* Clone() const override { return new Yarrow(*this); }
-        ~Yarrow() override { CloseDeliveries(); }
-
     private:
         bool UsesRegisterGroups() const override { return false; }
     };

@@ -418,7 +418,7 @@ namespace ModbusProductTest
 
     TEST_F(BristowTest, SettingEntryWithoutDatumIsRefusedSilently)
     {
-        BristowWithEmptyEntry wProduct;
+        ExtensionModule::FinalProduct<BristowWithEmptyEntry> wProduct;
         wProduct.AddEmptySettingEntry(4, 5007);
         CoreModule::RawData wData;
         wData.SetSystemId(4, 5007);

@@ -13,6 +13,7 @@
 #include "ConfigurationModule/ConfigurationTypes.h"
 #include "ExtensionModule/Access/VormModbusRtu.h"
 #include "ExtensionModule/Common/ModbusContainer.h"
+#include "ExtensionModule/Product/FinalProduct.h"
 #include "ProductModule/ProductIdentityCard.h"
 #include "ProductModule/VirtualProduct.h"
 #include "ScriptedModbusDriver.h"
@@ -24,12 +25,15 @@ namespace ExtensionModule
 {
     // A product class with its access layer in view.
     template <class TProduct>
-    class Inspectable : public TProduct
+    class InspectablePart : public TProduct
     {
     public:
         bool IsGroupingOn() { return VormModbusRtuInspector::GroupingActive(this->AccessLayer()); }
         ConfigurationModule::GroupsConfigMap Groups() { return VormModbusRtuInspector::GroupData(this->AccessLayer()); }
     };
+
+    template <class TProduct>
+    using Inspectable = FinalProduct<InspectablePart<TProduct>>;
 }
 
 namespace ModbusProductTest

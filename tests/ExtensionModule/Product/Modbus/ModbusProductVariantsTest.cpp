@@ -46,7 +46,7 @@ namespace ModbusProductTest
     template <class TProduct>
     ProductFactory Make()
     {
-        return [] { return std::unique_ptr<ProductModule::VirtualProduct>(new TProduct()); };
+        return [] { return std::unique_ptr<ProductModule::VirtualProduct>(new FinalProduct<TProduct>()); };
     }
 
     struct sProductClass
@@ -152,7 +152,7 @@ namespace ModbusProductTest
     class CustomModbusRtuTest : public ModbusProductFixture
     {
     protected:
-        CustomModbusRtu mProduct;
+        FinalProduct<CustomModbusRtu> mProduct;
         ProductModule::VirtualProduct& mrProduct = mProduct;
     };
 
@@ -241,7 +241,7 @@ namespace ModbusProductTest
 
     TEST_F(ModbusProductFixture, BristowMarksNoEntries)
     {
-        Bristow wProduct;
+        FinalProduct<Bristow> wProduct;
         ProductModule::VirtualProduct& wrProduct = wProduct;
         ASSERT_TRUE(wrProduct.InitializeCommunication(mpDriver, mCommSettings));
         ASSERT_TRUE(wrProduct.UpdateCommunication(mCommSettings));
