@@ -51,6 +51,7 @@
 #include "ProductModule/VirtualProduct.h"
 #include "ScriptedModbusDriver.h"
 #include "StandInBackend.h"
+#include "StandInObjects.h"
 
 namespace
 {
@@ -269,7 +270,7 @@ namespace
         explicit LocalIoBench(eLocalIoType aType) : mType(aType) {}
         void Connect(VirtualProduct& arProduct) override
         {
-            arProduct.ConnectFieldbus("LOCALIO", mpDriver);
+            StandIn::ProductSide(arProduct).ConnectFieldbus("LOCALIO", mpDriver);
             ASSERT_TRUE(arProduct.InitializeCommunication(mpDriver, {{"address", std::to_string(static_cast<int>(mType))}}));
             ConfigurationModule::sServiceConfigType wService;
             wService.mConfigured = true;
@@ -531,7 +532,7 @@ namespace
         {
             std::shared_ptr<VirtualProduct> wpProduct;
             {
-                ExtensionModule::ExtensionManager wManager;
+                StandIn::ExtensionManager wManager;
                 ASSERT_TRUE(wPlugin.Register()(wManager, 1));
                 ASSERT_EQ(1u, wManager.GetProducts().size());
                 wpProduct = wManager.GetProducts().front().second;
@@ -583,8 +584,5 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Modbus, ProductTeardown, ::testing::ValuesIn(gscModbusRows), RowName);
     INSTANTIATE_TEST_SUITE_P(LocalIo, ProductTeardown, ::testing::ValuesIn(gscLocalIoRows), RowName);
     INSTANTIATE_TEST_SUITE_P(LocalIo, ReceiverInDelivery, ::testing::ValuesIn(gscLocalIoRows), RowName);
-    // The Modbus answer path runs through the access layer and the scripted driver, which do not yet leave
-    // their own gates when a receiver throws, nor take a withdrawal or the access layer's end from inside
-    // its own answer.
-    INSTANTIATE_TEST_SUITE_P(DISABLED_Modbus, ReceiverInDelivery, ::testing::ValuesIn(gscModbusRows), RowName);
+    INSTANTIATE_TEST_SUITE_P(Modbus, ReceiverInDelivery, ::testing::ValuesIn(gscModbusRows), RowName);
 }
