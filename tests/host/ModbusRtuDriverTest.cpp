@@ -233,7 +233,7 @@ namespace
         }
     }
 
-    TEST_F(ModbusRtuDriverTest, StopInTheMiddleOfACycleCountsItsTransactionsButNotTheCycle)
+    TEST_F(ModbusRtuDriverTest, StopInTheMiddleOfATransactionCountsItButNeitherTheCycleNorAnAnswer)
     {
         // Back to back cycles, and a timeout long enough for the stop to come while cycle 2 waits in it.
         mpDriver.reset();
@@ -270,13 +270,12 @@ namespace
         EXPECT_EQ(wStatistics.mCycles, 1U);
         EXPECT_EQ(wStatistics.mTransactions, 3U);
         EXPECT_EQ(wStatistics.mAnswered, 2U);
-        EXPECT_EQ(wStatistics.mTimeouts, 1U);
+        EXPECT_EQ(wStatistics.mTimeouts, 0U); // the stop cut the wait for the reply short
         {
             std::lock_guard<std::mutex> wLock(wMutex);
             EXPECT_EQ(wReported, (std::vector<std::uint64_t>{1}));
         }
-        ASSERT_EQ(wFirst.Answers().size(), 2U);
-        EXPECT_EQ(wFirst.Answers().back().mError, ErrorType::TIMEOUT_ERROR);
+        EXPECT_EQ(wFirst.Answers().size(), 1U);  // nothing is known of the cut transaction's answer
         EXPECT_EQ(wSecond.Answers().size(), 1U); // the stop came before its read in cycle 2
         EXPECT_EQ(mpSimulator->Transactions().size(), 3U);
         Remove(wFirst);
