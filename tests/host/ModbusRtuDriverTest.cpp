@@ -202,6 +202,29 @@ namespace
         }
     }
 
+    TEST_F(ModbusRtuDriverTest, FailedLongTimeReadIsReadAgainNextCycleThenRestsForItsCycleTime)
+    {
+        // Its first reply is cut in half; nothing is known of the setting until a reply comes whole.
+        mpSimulator->SetReplyFault({StandIn::ModbusSlaveSimulator::REPLY_HALF, 105, 0, 1});
+        RecordingRead wSetting(*mpDriver, MODBUS_REQ_DATA_LONG_TIME_READ, "1", "105", "1");
+        wSetting.mContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600");
+        RecordingRead wCyclic(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", "100", "1");
+        ASSERT_EQ(mpDriver->Request(&wSetting.mContainer), ErrorType::NO_ERROR);
+        ASSERT_EQ(mpDriver->Request(&wCyclic.mContainer), ErrorType::NO_ERROR);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // past the settling time
+        Activate();
+        ASSERT_TRUE(mpDriver->WaitForCycles(5, std::chrono::seconds(5)));
+        mpDriver->Stop();
+        const auto wAnswers = wSetting.Answers();
+        ASSERT_EQ(wAnswers.size(), 2U);
+        EXPECT_EQ(wAnswers[0].mError, ErrorType::FRAME_ERROR); // cycle 1
+        EXPECT_EQ(wAnswers[1].mError, ErrorType::NO_ERROR);    // cycle 2
+        EXPECT_EQ(wAnswers[1].mBytes, (std::vector<std::uint8_t>{0x10, 0x05}));
+        EXPECT_EQ(wCyclic.Answers().size(), mpDriver->CompletedCycles());
+        Remove(wSetting);
+        Remove(wCyclic);
+    }
+
     TEST_F(ModbusRtuDriverTest, ReadsOfOneCycleGoOutByPriorityLowestNumberFirst)
     {
         RecordingRead wLow(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", "100", "1");
