@@ -145,10 +145,11 @@ namespace
         }
     }
 
-    // The fixture's response timeout is 40 ms, its byte timeout 20 ms.
+    // The fixture's response timeout is 40 ms, its byte timeout 20 ms. A late answer comes 10 ms
+    // after the timeout, within the 40 ms of quiet the driver then waits for.
     const sReplyFaultCase gscReplyFaultCases[] = {
-        {"LateAnswer", ModbusSlaveSimulator::REPLY_LATE, 101, 60, 1, ErrorType::TIMEOUT_ERROR, false},
-        {"SlowDevice", ModbusSlaveSimulator::REPLY_LATE, -1, 60, 6, ErrorType::TIMEOUT_ERROR, false}, // two cycles' worth
+        {"LateAnswer", ModbusSlaveSimulator::REPLY_LATE, 101, 50, 1, ErrorType::TIMEOUT_ERROR, false},
+        {"SlowDevice", ModbusSlaveSimulator::REPLY_LATE, -1, 50, 6, ErrorType::TIMEOUT_ERROR, false}, // two cycles' worth
         {"SlowButInTime", ModbusSlaveSimulator::REPLY_LATE, -1, 20, 6, ErrorType::NO_ERROR, false},
         {"StaleFrameFirst", ModbusSlaveSimulator::REPLY_STALE_FIRST, 101, 0, 1, ErrorType::FRAME_ERROR, false},
         // A second copy within the frame gap spoils the first; a later one is dropped before the next request.
@@ -210,15 +211,18 @@ namespace
         const auto wBefore = mpDriver->GetLineStatistics();
         const auto wDropped = Clock::now();
         mpSimulator->DropLine();
-        ASSERT_TRUE(WaitUntil([&] { return mpDriver->GetLineStatistics().mReopenAttempts >= wBefore.mReopenAttempts + 6; }));
+        ASSERT_TRUE(WaitUntil([&] { return mpDriver->GetLineStatistics().mLineLosses > wBefore.mLineLosses; }));
+        // Once the cycle the loss came in has ended, nothing more is written while the line is down.
+        ASSERT_TRUE(mpDriver->WaitForCycles(mpDriver->CompletedCycles() + 1, std::chrono::seconds(10)));
+        const auto wLost = mpDriver->GetLineStatistics();
+        ASSERT_TRUE(WaitUntil([&] { return mpDriver->GetLineStatistics().mReopenAttempts >= wLost.mReopenAttempts + 5; }));
         const auto wDown = mpDriver->GetLineStatistics();
         const auto wElapsed = Clock::now() - wDropped;
         EXPECT_EQ(wDown.mLineLosses - wBefore.mLineLosses, 1U);
         EXPECT_LE(wDown.mReopenAttempts - wBefore.mReopenAttempts, MostAttempts(wElapsed));
-        // One cycle per attempt, and the one the loss came in; no request written meanwhile but
-        // the one the drop may have cut.
-        EXPECT_LE(wDown.mCycles - wBefore.mCycles, wDown.mReopenAttempts - wBefore.mReopenAttempts + 1);
-        EXPECT_LE(wDown.mTransactions - wBefore.mTransactions, 1U);
+        // One cycle per attempt (and one whose attempt came just before wLost), none back to back.
+        EXPECT_LE(wDown.mCycles - wLost.mCycles, wDown.mReopenAttempts - wLost.mReopenAttempts + 1);
+        EXPECT_EQ(wDown.mTransactions, wLost.mTransactions);
 
         std::string wError;
         ASSERT_TRUE(mpSimulator->RestoreLine(wError)) << wError;
