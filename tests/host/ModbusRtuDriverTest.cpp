@@ -202,6 +202,29 @@ namespace
         }
     }
 
+    TEST_F(ModbusRtuDriverTest, FailedLongTimeReadIsReadAgainNextCycleThenRestsForItsCycleTime)
+    {
+        // Its first reply is cut in half; nothing is known of the setting until a reply comes whole.
+        mpSimulator->SetReplyFault({StandIn::ModbusSlaveSimulator::REPLY_HALF, 105, 0, 1});
+        RecordingRead wSetting(*mpDriver, MODBUS_REQ_DATA_LONG_TIME_READ, "1", "105", "1");
+        wSetting.mContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, "600");
+        RecordingRead wCyclic(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", "100", "1");
+        ASSERT_EQ(mpDriver->Request(&wSetting.mContainer), ErrorType::NO_ERROR);
+        ASSERT_EQ(mpDriver->Request(&wCyclic.mContainer), ErrorType::NO_ERROR);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // past the settling time
+        Activate();
+        ASSERT_TRUE(mpDriver->WaitForCycles(5, std::chrono::seconds(5)));
+        mpDriver->Stop();
+        const auto wAnswers = wSetting.Answers();
+        ASSERT_EQ(wAnswers.size(), 2U);
+        EXPECT_EQ(wAnswers[0].mError, ErrorType::FRAME_ERROR); // cycle 1
+        EXPECT_EQ(wAnswers[1].mError, ErrorType::NO_ERROR);    // cycle 2
+        EXPECT_EQ(wAnswers[1].mBytes, (std::vector<std::uint8_t>{0x10, 0x05}));
+        EXPECT_EQ(wCyclic.Answers().size(), mpDriver->CompletedCycles());
+        Remove(wSetting);
+        Remove(wCyclic);
+    }
+
     TEST_F(ModbusRtuDriverTest, ReadsOfOneCycleGoOutByPriorityLowestNumberFirst)
     {
         RecordingRead wLow(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", "100", "1");
@@ -233,7 +256,7 @@ namespace
         }
     }
 
-    TEST_F(ModbusRtuDriverTest, StopInTheMiddleOfACycleCountsItsTransactionsButNotTheCycle)
+    TEST_F(ModbusRtuDriverTest, StopInTheMiddleOfATransactionCountsItButNeitherTheCycleNorAnAnswer)
     {
         // Back to back cycles, and a timeout long enough for the stop to come while cycle 2 waits in it.
         mpDriver.reset();
@@ -270,13 +293,12 @@ namespace
         EXPECT_EQ(wStatistics.mCycles, 1U);
         EXPECT_EQ(wStatistics.mTransactions, 3U);
         EXPECT_EQ(wStatistics.mAnswered, 2U);
-        EXPECT_EQ(wStatistics.mTimeouts, 1U);
+        EXPECT_EQ(wStatistics.mTimeouts, 0U); // the stop cut the wait for the reply short
         {
             std::lock_guard<std::mutex> wLock(wMutex);
             EXPECT_EQ(wReported, (std::vector<std::uint64_t>{1}));
         }
-        ASSERT_EQ(wFirst.Answers().size(), 2U);
-        EXPECT_EQ(wFirst.Answers().back().mError, ErrorType::TIMEOUT_ERROR);
+        EXPECT_EQ(wFirst.Answers().size(), 1U);  // nothing is known of the cut transaction's answer
         EXPECT_EQ(wSecond.Answers().size(), 1U); // the stop came before its read in cycle 2
         EXPECT_EQ(mpSimulator->Transactions().size(), 3U);
         Remove(wFirst);

@@ -1,4 +1,5 @@
 // The host's command line: options, the run, the printed values and the summary.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -194,10 +195,11 @@ namespace Host
         wSession.Start();
         if (wConfig.mCycles > 0)
         {
-            // Generous: every cycle may wait out a response timeout for every request.
+            // Generous: every request may wait out a response timeout and as long again for a quiet
+            // line, and a lost line paces cycles by its reopening attempts.
             const auto& wLine = wConfig.mLine;
-            const std::uint64_t wPerCycleMs = static_cast<std::uint64_t>(wLine.mCyclePeriodMs) +
-                                              (wConfig.mValues.size() + 2) * static_cast<std::uint64_t>(wLine.mResponseTimeoutMs + 50);
+            const std::uint64_t wPerCycleMs = static_cast<std::uint64_t>(std::max(wLine.mCyclePeriodMs, wLine.mReopenMaxMs)) +
+                                              (wConfig.mValues.size() + 2) * static_cast<std::uint64_t>(2 * wLine.mResponseTimeoutMs + 50);
             wSession.WaitForCycles(wConfig.mCycles, std::chrono::milliseconds(wConfig.mCycles * wPerCycleMs + 10000));
         }
         else

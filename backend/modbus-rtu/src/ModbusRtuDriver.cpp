@@ -3,6 +3,11 @@
 
 #include <modbus/modbus.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +15,7 @@
 #include <limits>
 
 #include "LoggingModule/LoggerManager.h"
+#include "RtuFrame.h"
 #include "StandInObjects.h"
 
 namespace StandIn
@@ -25,6 +31,11 @@ namespace StandIn
         // A read accepted while polling runs waits this long before its first transaction, so
         // that the caller of Request has filed it before the first answer comes.
         constexpr std::chrono::milliseconds gscSettlingTime(2);
+        // Added to the 3.5 characters of silence that end a frame: a pty or a USB adapter hands
+        // bytes over with some delay, and a byte that follows so closely belongs to the same burst.
+        constexpr std::chrono::microseconds gscGapMargin(2000);
+        // Longest RTU frame.
+        constexpr std::size_t gscMaxFrame = 256;
 
         std::string Origin(const char* apOperation) { return std::string(gscOrigin) + apOperation; }
 
@@ -113,12 +124,28 @@ namespace StandIn
         return CharactersUs(aBaudRate, 9ULL + 2ULL * aRegisters) + SilenceUs(aBaudRate);
     }
 
-    ModbusRtuDriver::ModbusRtuDriver(sSerialLineSettings aSettings) : mSettings(std::move(aSettings)), mClock(SystemSeconds) {}
+    ModbusRtuDriver::ModbusRtuDriver(sSerialLineSettings aSettings) : mSettings(std::move(aSettings)), mClock(SystemSeconds)
+    {
+        if (pipe2(mWakeFd, O_NONBLOCK | O_CLOEXEC) != 0)
+        {
+            // Still a working driver: a stop then waits for the transaction in progress.
+            LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("ModbusRtuDriver"),
+                                          std::string("No wake-up pipe, a stop waits for the current transaction: ") + std::strerror(errno));
+            mWakeFd[0] = mWakeFd[1] = -1;
+        }
+    }
 
     ModbusRtuDriver::~ModbusRtuDriver()
     {
         Stop();
         CloseLine();
+        for (int wFd : mWakeFd)
+        {
+            if (wFd >= 0)
+            {
+                close(wFd);
+            }
+        }
     }
 
     bool ModbusRtuDriver::Open(std::string& arError)
@@ -147,19 +174,15 @@ namespace StandIn
             modbus_free(wpContext);
             return false;
         }
-        const auto wSet = [](modbus_t* apContext, int aMs, int (*apSetter)(modbus_t*, uint32_t, uint32_t)) {
-            const int wMs = std::max(aMs, 1);
-            return apSetter(apContext, static_cast<uint32_t>(wMs / 1000), static_cast<uint32_t>((wMs % 1000) * 1000));
-        };
-        if (wSet(wpContext, mSettings.mResponseTimeoutMs, modbus_set_response_timeout) != 0 ||
-            wSet(wpContext, mSettings.mByteTimeoutMs, modbus_set_byte_timeout) != 0)
-        {
-            arError = "cannot set the timeouts of " + mSettings.mDevice + ": " + modbus_strerror(errno);
-            modbus_close(wpContext);
-            modbus_free(wpContext);
-            return false;
-        }
+        // libmodbus only writes the requests; the driver reads the replies itself, so that a stop
+        // can cut a wait short and stray bytes are seen. Its recovery stays off: on a failed write
+        // it would close, sleep a response timeout and retry forever, out of a stop's reach.
+        modbus_set_error_recovery(wpContext, MODBUS_ERROR_RECOVERY_NONE);
         mpContext = wpContext;
+        // Whatever the line held before is no reply to us.
+        mNeedQuiet = true;
+        mQuietSince = Clock_t::now();
+        mQuietFor = FrameGap();
         return true;
     }
 
@@ -180,9 +203,18 @@ namespace StandIn
             mStopRequested = true;
         }
         mChanged.notify_all();
+        if (mWakeFd[1] >= 0)
+        {
+            const char wByte = 0;
+            (void)!write(mWakeFd[1], &wByte, 1);
+        }
         if (mPollingThread.joinable())
         {
             mPollingThread.join();
+        }
+        char wDrain[16];
+        while (mWakeFd[0] >= 0 && read(mWakeFd[0], wDrain, sizeof(wDrain)) > 0)
+        {
         }
         std::lock_guard<std::mutex> wLock(mMutex);
         mStopRequested = false;
@@ -225,7 +257,7 @@ namespace StandIn
     bool ModbusRtuDriver::WaitForCycles(std::uint64_t aCycles, std::chrono::milliseconds aTimeout)
     {
         std::unique_lock<std::mutex> wLock(mMutex);
-        return mChanged.wait_for(wLock, aTimeout, [&] { return mStatistics.mCycles >= aCycles; });
+        return mChanged.wait_for(wLock, aTimeout, [&] { return mReportedCycles >= aCycles; });
     }
 
     const ModbusRtuDriver::ErrorType ModbusRtuDriver::Initialize(FieldbusSettings aSettings)
@@ -253,7 +285,7 @@ namespace StandIn
         {
             return ErrorType::NO_ERROR;
         }
-        if (mpContext == nullptr)
+        if (mpContext == nullptr && !mLineDown)
         {
             return ErrorType::CONNECTION_NOT_OPEN;
         }
@@ -430,10 +462,20 @@ namespace StandIn
                     return;
                 }
             }
+            if (mLineDown && Clock_t::now() >= mNextReopen)
+            {
+                TryReopen();
+            }
             const auto wStart = Clock_t::now();
             wNextStart = wStart + std::chrono::milliseconds(mSettings.mCyclePeriodMs);
             sCycleReport wReport;
             const bool wCompleted = RunCycle(wReport);
+            // While the line is down, cycles keep pace with the attempts to reopen it: each one
+            // answers the due reads with an error, and none follows another at once.
+            if (mLineDown)
+            {
+                wNextStart = std::max(wNextStart, mNextReopen);
+            }
             CycleObserver wObserver;
             {
                 std::lock_guard<std::mutex> wLock(mMutex);
@@ -450,11 +492,17 @@ namespace StandIn
                 mStatistics.mBroadcasts += wReport.mBroadcasts;
                 mStatistics.mModelledBusTimeUs += wReport.mModelledBusTimeUs;
             }
-            mChanged.notify_all();
             if (wObserver)
             {
                 wObserver(wReport);
             }
+            if (wCompleted)
+            {
+                // Only now: a waiter for this cycle also finds what its observer did.
+                std::lock_guard<std::mutex> wLock(mMutex);
+                ++mReportedCycles;
+            }
+            mChanged.notify_all();
         }
     }
 
@@ -472,13 +520,13 @@ namespace StandIn
                 {
                     continue;
                 }
-                if (wRead.mLongTime && wRead.mEverRun && wNow - wRead.mLastRun < wRead.mCycleTime)
+                // A long-time read that failed stays due: it is read again next cycle.
+                if (wRead.mLongTime && wRead.mEverAnswered && wNow - wRead.mLastAnswered < wRead.mCycleTime)
                 {
                     continue;
                 }
-                wRead.mEverRun = true;
-                wRead.mLastRun = wNow;
-                wDue.push_back({{wRead.mPriority, wRead.mTicket}, {wEntry.first, wRead.mTicket, wRead.mSlave, wRead.mAddress, wRead.mLength}});
+                wDue.push_back(
+                    {{wRead.mPriority, wRead.mTicket}, {wEntry.first, wRead.mTicket, wRead.mSlave, wRead.mAddress, wRead.mLength, wNow}});
             }
             if (!mTimeSync.empty() &&
                 (mTimeSyncDue || wNow - mLastTimeSync >= std::chrono::seconds(std::max(mSettings.mTimeSyncPeriodSecs, 1))))
@@ -490,9 +538,9 @@ namespace StandIn
         }
         // Lower priority numbers first; equal priorities in the order the requests were accepted.
         std::sort(wDue.begin(), wDue.end(), [](const auto& arLeft, const auto& arRight) { return arLeft.first < arRight.first; });
-        if (wTimeSync)
+        if (wTimeSync && !ExecuteTimeSync(arReport))
         {
-            ExecuteTimeSync(arReport);
+            return false;
         }
         for (const auto& wRead : wDue)
         {
@@ -503,58 +551,69 @@ namespace StandIn
                     return false;
                 }
             }
-            ExecuteRead(wRead.second, arReport);
+            if (!ExecuteRead(wRead.second, arReport))
+            {
+                return false;
+            }
         }
         return true;
     }
 
-    void ModbusRtuDriver::ExecuteRead(const sDueRead& arRead, sCycleReport& arReport)
+    bool ModbusRtuDriver::ExecuteRead(const sDueRead& arRead, sCycleReport& arReport)
     {
         {
             std::lock_guard<std::mutex> wLock(mMutex);
             auto wIt = mLive.find(arRead.mId);
             if (wIt == mLive.end() || wIt->second.mTicket != arRead.mTicket)
             {
-                return; // removed since the cycle was planned
+                return true; // removed since the cycle was planned
             }
         }
-        std::vector<std::uint16_t> wRegisters(arRead.mLength);
-        modbus_set_slave(mpContext, arRead.mSlave);
-        // Bytes left over from an earlier late or broken reply would desynchronise this one.
-        modbus_flush(mpContext);
-        const int wRc = modbus_read_registers(mpContext, arRead.mAddress, arRead.mLength, wRegisters.data());
-        const int wErrno = errno;
-        ++arReport.mTransactions;
+        std::vector<std::uint8_t> wBytes;
+        bool wSent = false;
+        const eOutcome wOutcome = mpContext == nullptr ? eOutcome::LOST : Transact(arRead, wBytes, wSent);
+        if (wSent)
+        {
+            ++arReport.mTransactions;
+        }
 
         ErrorType wError = ErrorType::NO_ERROR;
-        if (wRc == arRead.mLength)
+        switch (wOutcome)
         {
+        case eOutcome::STOPPED:
+            if (wSent)
+            {
+                arReport.mModelledBusTimeUs += WireTime::CharactersUs(mSettings.mBaudRate, 8);
+            }
+            return false; // nothing is known of the answer: the read gets none
+        case eOutcome::DONE:
             ++arReport.mAnswered;
             arReport.mModelledBusTimeUs += WireTime::ReadTransactionUs(mSettings.mBaudRate, arRead.mLength);
-        }
-        else if (wRc < 0 && wErrno == ETIMEDOUT)
-        {
+            break;
+        case eOutcome::TIMEOUT:
             wError = ErrorType::TIMEOUT_ERROR;
             ++arReport.mTimeouts;
             arReport.mModelledBusTimeUs += WireTime::UnansweredReadUs(mSettings.mBaudRate, mSettings.mResponseTimeoutMs);
-        }
-        else
-        {
-            // Exception replies, bad checksums, wrong slave or count: the device answered, wrongly.
-            wError = (wRc >= 0 || wErrno >= MODBUS_ENOBASE) ? ErrorType::FRAME_ERROR : ErrorType::DRIVER_ERROR;
+            break;
+        case eOutcome::EXCEPTION:
+        case eOutcome::BROKEN:
+            // Exception replies, bad checksums, wrong slave or count, cut or crowded replies.
+            wError = ErrorType::FRAME_ERROR;
             ++arReport.mErrors;
             arReport.mModelledBusTimeUs += WireTime::ReadTransactionUs(mSettings.mBaudRate, 0);
+            break;
+        case eOutcome::FAILED:
+            wError = ErrorType::DRIVER_ERROR;
+            ++arReport.mErrors;
+            break;
+        case eOutcome::LOST:
+            wError = ErrorType::CONNECTION_NOT_OPEN;
+            ++arReport.mErrors;
+            break;
         }
-
-        std::vector<std::uint8_t> wBytes;
-        if (wError == ErrorType::NO_ERROR)
+        if (wError != ErrorType::NO_ERROR)
         {
-            wBytes.reserve(2U * arRead.mLength);
-            for (std::uint16_t wRegister : wRegisters)
-            {
-                wBytes.push_back(static_cast<std::uint8_t>(wRegister >> 8));
-                wBytes.push_back(static_cast<std::uint8_t>(wRegister & 0xFF));
-            }
+            wBytes.clear();
         }
 
         ModbusContainer* wpContainer = nullptr;
@@ -564,7 +623,12 @@ namespace StandIn
             auto wIt = mLive.find(arRead.mId);
             if (wIt == mLive.end() || wIt->second.mTicket != arRead.mTicket)
             {
-                return; // removed while the transaction ran: the answer is dropped
+                return true; // removed while the transaction ran: the answer is dropped
+            }
+            if (wError == ErrorType::NO_ERROR)
+            {
+                wIt->second.mEverAnswered = true;
+                wIt->second.mLastAnswered = arRead.mPlannedAt;
             }
             wpContainer = wIt->second.mpContainer;
             mpInFlight = wpContainer;
@@ -591,10 +655,30 @@ namespace StandIn
             mpInFlight = nullptr;
         }
         mChanged.notify_all();
+        return true;
     }
 
-    void ModbusRtuDriver::ExecuteTimeSync(sCycleReport& arReport)
+    bool ModbusRtuDriver::ExecuteTimeSync(sCycleReport& arReport)
     {
+        const auto wKeepDue = [this] {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mTimeSyncDue = true;
+        };
+        if (mpContext == nullptr)
+        {
+            wKeepDue(); // sent once the line is back
+            return true;
+        }
+        const eOutcome wReady = PrepareToSend();
+        if (wReady != eOutcome::DONE)
+        {
+            wKeepDue();
+            if (wReady == eOutcome::LOST)
+            {
+                LineLost(mLossReason);
+            }
+            return wReady != eOutcome::STOPPED;
+        }
         Clock wClock;
         {
             std::lock_guard<std::mutex> wLock(mMutex);
@@ -619,20 +703,327 @@ namespace StandIn
             wFrame.push_back(static_cast<std::uint8_t>(wValue >> 8));
             wFrame.push_back(static_cast<std::uint8_t>(wValue & 0xFF));
         }
-        modbus_flush(mpContext);
         // Raw, because nobody answers a broadcast: a plain write would wait out the response timeout.
         if (modbus_send_raw_request(mpContext, wFrame.data(), static_cast<int>(wFrame.size())) < 0)
         {
+            const int wErrno = errno;
+            wKeepDue();
+            if (IsLineGone(wErrno))
+            {
+                LineLost(modbus_strerror(wErrno));
+                return true;
+            }
             ++arReport.mErrors;
+            NoteFailure();
             LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("ExecuteTimeSync"),
-                                           std::string("Broadcast time write failed: ") + modbus_strerror(errno));
-            return;
+                                           std::string("Broadcast time write failed: ") + modbus_strerror(wErrno));
+            return true;
         }
         ++arReport.mBroadcasts;
         const std::uint64_t wFrameUs = WireTime::BroadcastWriteUs(mSettings.mBaudRate, 6);
         arReport.mModelledBusTimeUs += wFrameUs;
         // The frame must be on the wire and the devices done with it before the next request.
-        std::this_thread::sleep_for(std::chrono::microseconds(wFrameUs));
+        return PauseFor(std::chrono::microseconds(wFrameUs));
+    }
+
+    // The line discipline. Modbus RTU replies carry no reference to their request, so a reply
+    // that comes late, twice, or after a stale frame would be taken for the answer to the next
+    // request of the same length. Hence:
+    // - a reply counts only when its frame is complete, its checksum right, and the line stays
+    //   silent for 3.5 characters (plus a margin) after it;
+    // - after any failed transaction (timeout, broken reply, cut by a stop), the next request
+    //   waits until the line has been silent for a whole response timeout, so that a late
+    //   answer has as long again to arrive and be dropped; the wait ends after three times that
+    //   however noisy the line is;
+    // - bytes already waiting when a request is about to go out began before it: the same wait.
+    // An answer more than twice the response timeout late, arriving just after the next request
+    // went out, still passes for that request's answer: raise the response timeout for such a device.
+
+    std::chrono::microseconds ModbusRtuDriver::FrameGap() const
+    {
+        return std::chrono::microseconds(WireTime::SilenceUs(mSettings.mBaudRate)) + gscGapMargin;
+    }
+
+    std::chrono::microseconds ModbusRtuDriver::RecoveryQuiet() const
+    {
+        return std::max<std::chrono::microseconds>(std::chrono::milliseconds(std::max(mSettings.mResponseTimeoutMs, 1)), FrameGap());
+    }
+
+    void ModbusRtuDriver::NoteFailure()
+    {
+        mNeedQuiet = true;
+        mQuietSince = Clock_t::now();
+        mQuietFor = RecoveryQuiet();
+    }
+
+    bool ModbusRtuDriver::IsLineGone(int aErrno)
+    {
+        // A full output queue, a signal or a short write leave the line as it was.
+        return aErrno != EAGAIN && aErrno != EWOULDBLOCK && aErrno != EINTR && aErrno != EMBBADDATA;
+    }
+
+    ModbusRtuDriver::eOutcome ModbusRtuDriver::PrepareToSend()
+    {
+        if (mNeedQuiet)
+        {
+            const eOutcome wQuiet = WaitForQuietLine(mQuietSince, mQuietFor);
+            if (wQuiet == eOutcome::DONE)
+            {
+                mNeedQuiet = false;
+            }
+            return wQuiet;
+        }
+        // Bytes already waiting began before this request was sent: never its reply.
+        const eOutcome wPending = WaitForBytes(Clock_t::now());
+        if (wPending == eOutcome::TIMEOUT)
+        {
+            return eOutcome::DONE;
+        }
+        if (wPending != eOutcome::DONE)
+        {
+            return wPending;
+        }
+        return WaitForQuietLine(Clock_t::now(), RecoveryQuiet());
+    }
+
+    ModbusRtuDriver::eOutcome ModbusRtuDriver::WaitForQuietLine(Clock_t::time_point aSince, std::chrono::microseconds aQuiet)
+    {
+        const auto wGiveUp = Clock_t::now() + 3 * aQuiet;
+        auto wLastByte = aSince;
+        bool wDiscarded = false;
+        std::vector<std::uint8_t> wJunk;
+        for (;;)
+        {
+            // Bytes found waiting arrived at some unknown moment: taken as arrived now.
+            const eOutcome wWait = WaitForBytes(std::min(wLastByte + aQuiet, wGiveUp));
+            if (wWait == eOutcome::TIMEOUT)
+            {
+                break;
+            }
+            if (wWait != eOutcome::DONE)
+            {
+                return wWait;
+            }
+            wJunk.clear();
+            if (!ReadPending(wJunk, gscMaxFrame))
+            {
+                return eOutcome::LOST;
+            }
+            wDiscarded = true;
+            wLastByte = Clock_t::now();
+            if (wLastByte >= wGiveUp)
+            {
+                break;
+            }
+        }
+        tcflush(modbus_get_socket(mpContext), TCIFLUSH);
+        if (wDiscarded)
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            ++mStatistics.mDiscards;
+        }
+        return eOutcome::DONE;
+    }
+
+    ModbusRtuDriver::eOutcome ModbusRtuDriver::Transact(const sDueRead& arRead, std::vector<std::uint8_t>& arData, bool& arSent)
+    {
+        arSent = false;
+        eOutcome wOutcome = PrepareToSend();
+        if (wOutcome == eOutcome::DONE)
+        {
+            const std::vector<std::uint8_t> wBody = RtuFrame::ReadRequestBody(arRead.mSlave, arRead.mAddress, arRead.mLength);
+            if (modbus_send_raw_request(mpContext, wBody.data(), static_cast<int>(wBody.size())) < 0)
+            {
+                const int wErrno = errno;
+                mLossReason = modbus_strerror(wErrno);
+                wOutcome = IsLineGone(wErrno) ? eOutcome::LOST : eOutcome::FAILED;
+            }
+            else
+            {
+                arSent = true;
+                wOutcome = ReceiveReply(arRead, arData);
+            }
+        }
+        switch (wOutcome)
+        {
+        case eOutcome::DONE:
+        case eOutcome::EXCEPTION:
+            break;
+        case eOutcome::LOST:
+            LineLost(mLossReason);
+            break;
+        default:
+            NoteFailure(); // a reply, or the rest of one, may still come
+            break;
+        }
+        return wOutcome;
+    }
+
+    ModbusRtuDriver::eOutcome ModbusRtuDriver::ReceiveReply(const sDueRead& arRead, std::vector<std::uint8_t>& arData)
+    {
+        std::vector<std::uint8_t> wReply;
+        auto wDeadline = Clock_t::now() + std::chrono::milliseconds(std::max(mSettings.mResponseTimeoutMs, 1));
+        for (;;)
+        {
+            const eOutcome wWait = WaitForBytes(wDeadline);
+            if (wWait == eOutcome::TIMEOUT)
+            {
+                return wReply.empty() ? eOutcome::TIMEOUT : eOutcome::BROKEN; // silence, or half a reply
+            }
+            if (wWait != eOutcome::DONE)
+            {
+                return wWait;
+            }
+            if (!ReadPending(wReply, gscMaxFrame + 1))
+            {
+                return eOutcome::LOST;
+            }
+            wDeadline = Clock_t::now() + std::chrono::milliseconds(std::max(mSettings.mByteTimeoutMs, 1));
+            const RtuFrame::eReplyState wState = RtuFrame::CheckReadReply(arRead.mSlave, arRead.mLength, wReply);
+            if (wState == RtuFrame::REPLY_INCOMPLETE)
+            {
+                continue;
+            }
+            if (wState == RtuFrame::REPLY_BROKEN)
+            {
+                return eOutcome::BROKEN;
+            }
+            // A byte within the silence that ends a frame means the frame was not the reply
+            // alone (a stale frame before it, a second copy, noise): nothing of it is trusted.
+            const eOutcome wGap = WaitForBytes(Clock_t::now() + FrameGap());
+            if (wGap == eOutcome::DONE)
+            {
+                return eOutcome::BROKEN;
+            }
+            if (wGap != eOutcome::TIMEOUT)
+            {
+                return wGap;
+            }
+            if (wState == RtuFrame::REPLY_EXCEPTION)
+            {
+                return eOutcome::EXCEPTION;
+            }
+            arData.assign(wReply.begin() + RtuFrame::gscDataOffset, wReply.begin() + RtuFrame::gscDataOffset + 2 * arRead.mLength);
+            return eOutcome::DONE;
+        }
+    }
+
+    ModbusRtuDriver::eOutcome ModbusRtuDriver::WaitForBytes(Clock_t::time_point aDeadline)
+    {
+        const int wFd = modbus_get_socket(mpContext);
+        for (;;)
+        {
+            const auto wLeft = std::max(aDeadline - Clock_t::now(), Clock_t::duration::zero());
+            const auto wSeconds = std::chrono::duration_cast<std::chrono::seconds>(wLeft);
+            const timespec wTimeout{static_cast<time_t>(wSeconds.count()),
+                                    static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wLeft - wSeconds).count())};
+            pollfd wFds[2] = {{wFd, POLLIN, 0}, {mWakeFd[0], POLLIN, 0}};
+            const int wReady = ppoll(wFds, mWakeFd[0] >= 0 ? 2 : 1, &wTimeout, nullptr);
+            if (wReady < 0)
+            {
+                if (errno == EINTR)
+                {
+                    continue;
+                }
+                mLossReason = std::string("poll failed: ") + std::strerror(errno);
+                return eOutcome::LOST;
+            }
+            if ((wFds[1].revents & POLLIN) != 0)
+            {
+                return eOutcome::STOPPED;
+            }
+            if ((wFds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            {
+                mLossReason = "hang-up";
+                return eOutcome::LOST;
+            }
+            if ((wFds[0].revents & POLLIN) != 0)
+            {
+                return eOutcome::DONE;
+            }
+            if (Clock_t::now() >= aDeadline)
+            {
+                return eOutcome::TIMEOUT;
+            }
+        }
+    }
+
+    bool ModbusRtuDriver::ReadPending(std::vector<std::uint8_t>& arBuffer, std::size_t aMax)
+    {
+        const int wFd = modbus_get_socket(mpContext);
+        bool wAny = false;
+        std::uint8_t wChunk[gscMaxFrame];
+        while (arBuffer.size() < aMax)
+        {
+            const ssize_t wCount = read(wFd, wChunk, std::min(sizeof(wChunk), aMax - arBuffer.size()));
+            if (wCount > 0)
+            {
+                arBuffer.insert(arBuffer.end(), wChunk, wChunk + wCount);
+                wAny = true;
+                continue;
+            }
+            if (wCount < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            if (wCount < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            {
+                mLossReason = std::string("read failed: ") + std::strerror(errno);
+                return false;
+            }
+            // Called only when poll saw bytes: nothing to read then is an end of file.
+            if (!wAny && wCount == 0)
+            {
+                mLossReason = "end of file";
+                return false;
+            }
+            break;
+        }
+        return true;
+    }
+
+    void ModbusRtuDriver::LineLost(const std::string& arReason)
+    {
+        CloseLine();
+        mLineDown = true;
+        mAttemptsSinceLoss = 0;
+        mReopenDelay = std::chrono::milliseconds(std::max(mSettings.mReopenFirstMs, 1));
+        mNextReopen = Clock_t::now() + mReopenDelay;
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            ++mStatistics.mLineLosses;
+        }
+        LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("PollingLoop"),
+                                       "Serial line " + mSettings.mDevice + " lost (" + arReason + "); reopening it.");
+    }
+
+    void ModbusRtuDriver::TryReopen()
+    {
+        ++mAttemptsSinceLoss;
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            ++mStatistics.mReopenAttempts;
+        }
+        std::string wError;
+        if (Open(wError))
+        {
+            mLineDown = false;
+            LoggerManager::LogInformationMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("PollingLoop"),
+                                                 "Serial line " + mSettings.mDevice + " is back (attempt " +
+                                                     std::to_string(mAttemptsSinceLoss) + ").");
+            return;
+        }
+        // Logged once when lost and once when back; the attempts between only at debug level.
+        LoggerManager::LogDebugMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("PollingLoop"), wError);
+        const std::chrono::milliseconds wMax(std::max({mSettings.mReopenMaxMs, mSettings.mReopenFirstMs, 1}));
+        mReopenDelay = std::min(2 * mReopenDelay, wMax);
+        mNextReopen = Clock_t::now() + mReopenDelay;
+    }
+
+    bool ModbusRtuDriver::PauseFor(std::chrono::microseconds aDuration)
+    {
+        std::unique_lock<std::mutex> wLock(mMutex);
+        return !mChanged.wait_for(wLock, aDuration, [&] { return mStopRequested; });
     }
 
     const ModbusRtuDriver::ErrorType ModbusRtuDriver::ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction aCallback)
