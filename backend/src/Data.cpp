@@ -7,6 +7,8 @@
 #include "CoreModule/RawData.h"
 #include "CoreModule/SystemData.h"
 #include "ExtensionModule/FieldbusSettings.h"
+#include "StandInBackend.h"
+#include "StandInState.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 namespace ConfigurationModule
@@ -127,16 +129,41 @@ namespace CoreModule
         ++mInitialValueNotifications;
     }
 
+    namespace
+    {
+        // Keeps the update (all of them while recording, else the latest only), then tells the
+        // observer, with no lock held.
+        void TakeUpdate(SystemData& arData, std::mutex& arMutex, std::vector<SystemData::sUpdate>& arUpdates, SystemData::sUpdate aUpdate)
+        {
+            {
+                std::lock_guard<std::mutex> wLock(arMutex);
+                if (!StandIn::IsRecording())
+                {
+                    arUpdates.clear();
+                }
+                arUpdates.push_back(aUpdate);
+            }
+            StandIn::SystemDataObserver wObserver;
+            {
+                StandIn::State& wState = StandIn::GetState();
+                std::lock_guard<std::mutex> wLock(wState.mMutex);
+                wObserver = wState.mSystemDataObserver;
+            }
+            if (wObserver)
+            {
+                wObserver(arData, aUpdate);
+            }
+        }
+    }
+
     void SystemData::UpdateValue(int aStatus, double aValue, RawData::TimeStampType aTimeStamp)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mUpdates.push_back({aStatus, aValue, std::string(), false, aTimeStamp});
+        TakeUpdate(*this, mMutex, mUpdates, {aStatus, aValue, std::string(), false, aTimeStamp});
     }
 
     void SystemData::UpdateStringValue(int aStatus, const std::string& arValue, RawData::TimeStampType aTimeStamp)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mUpdates.push_back({aStatus, 0.0, arValue, true, aTimeStamp});
+        TakeUpdate(*this, mMutex, mUpdates, {aStatus, 0.0, arValue, true, aTimeStamp});
     }
 
     std::vector<SystemData::sUpdate> SystemData::GetUpdates() const

@@ -1,4 +1,4 @@
-// The stand-in logger: records every entry for inspection, optionally echoes it.
+// The stand-in logger: records every entry for inspection (while recording), optionally echoes it.
 #include <iostream>
 #include <mutex>
 
@@ -13,7 +13,10 @@ namespace
     {
         StandIn::State& wState = StandIn::GetState();
         std::lock_guard<std::mutex> wLock(wState.mMutex);
-        wState.mLog.push_back({aLevel, static_cast<int>(aModule), arOrigin, arMessage, aOriginOnly});
+        if (wState.mRecording)
+        {
+            wState.mLog.push_back({aLevel, static_cast<int>(aModule), arOrigin, arMessage, aOriginOnly});
+        }
         if (wState.mLogEcho)
         {
             static const char* const scLevels[] = {"ERROR", "WARN", "INFO", "DEBUG"};
@@ -78,6 +81,17 @@ namespace StandIn
         wState.mLogEcho = aEcho;
     }
 
+    void SetRecording(bool aRecording) { GetState().mRecording = aRecording; }
+
+    bool IsRecording() { return GetState().mRecording; }
+
+    void SetSystemDataObserver(SystemDataObserver aObserver)
+    {
+        State& wState = GetState();
+        std::lock_guard<std::mutex> wLock(wState.mMutex);
+        wState.mSystemDataObserver = std::move(aObserver);
+    }
+
     void Reset()
     {
         State& wState = GetState();
@@ -86,5 +100,7 @@ namespace StandIn
         wState.mLocalIoRegistrations.clear();
         wState.mLocalIoPublications.clear();
         wState.mObserver = nullptr;
+        wState.mSystemDataObserver = nullptr;
+        wState.mRecording = true;
     }
 }

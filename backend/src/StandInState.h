@@ -1,6 +1,7 @@
 // Process-wide state of the stand-in backend.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ namespace StandIn
         std::vector<ExtensionModule::ILocalIoDriver*> mLocalIoPublications;
         std::vector<std::pair<ExtensionModule::eLocalIoType, bool>> mLocalIoRegistrations;
         RawDataObserver mObserver;
+        SystemDataObserver mSystemDataObserver;
+        std::atomic<bool> mRecording{true};
     };
 
     State& GetState();

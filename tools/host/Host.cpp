@@ -168,6 +168,7 @@ namespace Host
             mpModbusDriver->Stop();
         }
         StandIn::SetRawDataObserver(nullptr);
+        StandIn::SetSystemDataObserver(nullptr);
         mpManager->Clear();
         mpDriver.reset();
         mpModbusDriver.reset();
@@ -222,6 +223,8 @@ namespace Host
         StandIn::SetRawDataObserver([this](ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType) {
             OnRawData(arProduct, arData, aType);
         });
+        StandIn::SetSystemDataObserver(
+            [this](const CoreModule::SystemData& arData, const CoreModule::SystemData::sUpdate& arUpdate) { OnSystemData(arData, arUpdate); });
         eExitCode wCode = EXIT_OK;
         if (mConfig.IsLocalIo())
         {
@@ -277,7 +280,8 @@ namespace Host
             if (wEntry.mIsSetting)
             {
                 mpProduct->AttachSetting(wEntry.mChannel, mSystemData.back().get());
-                mSettingReports.push_back({&wEntry, mSystemData.back().get(), 0});
+                std::lock_guard<std::mutex> wLock(mMutex);
+                mSettingEntries[mSystemData.back().get()] = &wEntry;
             }
             else
             {
@@ -404,34 +408,46 @@ namespace Host
         }
         std::lock_guard<std::mutex> wLock(mMutex);
         wSummary.mValuesPerCycle = mValuesPerCycle;
+        wSummary.mValuesPerCycleCut = mValuesPerCycleCut;
         wSummary.mReadings = mReadings;
         wSummary.mValues = mValues;
         return wSummary;
     }
 
+    void Session::OnSystemData(const CoreModule::SystemData& arData, const CoreModule::SystemData::sUpdate& arUpdate)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        auto wIt = mSettingEntries.find(&arData);
+        if (wIt != mSettingEntries.end())
+        {
+            mPendingSettings.emplace_back(wIt->second, arUpdate);
+        }
+    }
+
     void Session::OnCycle(const StandIn::sCycleReport& arReport)
     {
-        std::vector<sValue> wSettings;
-        for (auto& wReport : mSettingReports)
+        std::vector<std::pair<const sValueEntry*, CoreModule::SystemData::sUpdate>> wPending;
         {
-            const auto wUpdates = wReport.mpData->GetUpdates();
-            for (; wReport.mReported < wUpdates.size(); ++wReport.mReported)
-            {
-                const auto& wUpdate = wUpdates[wReport.mReported];
-                sValue wValue;
-                wValue.mCycle = arReport.mCycle;
-                wValue.mProduct = mProductName;
-                wValue.mIsSetting = true;
-                wValue.mChannel = wReport.mpEntry->mChannel;
-                wValue.mId = wReport.mpEntry->mId;
-                wValue.mName = wReport.mpEntry->mName;
-                wValue.mStatus = wUpdate.mStatus;
-                wValue.mIsText = wUpdate.mIsText;
-                wValue.mValue = wUpdate.mValue;
-                wValue.mText = wUpdate.mText;
-                wValue.mUnit = 1; // settings carry no unit
-                wSettings.push_back(wValue);
-            }
+            std::lock_guard<std::mutex> wLock(mMutex);
+            wPending.swap(mPendingSettings);
+        }
+        std::vector<sValue> wSettings;
+        for (const auto& wItem : wPending)
+        {
+            const auto& wUpdate = wItem.second;
+            sValue wValue;
+            wValue.mCycle = arReport.mCycle;
+            wValue.mProduct = mProductName;
+            wValue.mIsSetting = true;
+            wValue.mChannel = wItem.first->mChannel;
+            wValue.mId = wItem.first->mId;
+            wValue.mName = wItem.first->mName;
+            wValue.mStatus = wUpdate.mStatus;
+            wValue.mIsText = wUpdate.mIsText;
+            wValue.mValue = wUpdate.mValue;
+            wValue.mText = wUpdate.mText;
+            wValue.mUnit = 1; // settings carry no unit
+            wSettings.push_back(wValue);
         }
         ValueSink wSink;
         CycleHook wHook;
@@ -440,7 +456,21 @@ namespace Host
             mValues += wSettings.size();
             mValuesThisCycle += wSettings.size();
             wSink = mSink;
-            mValuesPerCycle.push_back(mValuesThisCycle);
+            if (mValuesPerCycleCut)
+            {
+            }
+            else if (!mValuesPerCycle.empty() && mValuesPerCycle.back().first == mValuesThisCycle)
+            {
+                ++mValuesPerCycle.back().second;
+            }
+            else if (mValuesPerCycle.size() < gscMaxValueRuns)
+            {
+                mValuesPerCycle.emplace_back(mValuesThisCycle, 1);
+            }
+            else
+            {
+                mValuesPerCycleCut = true;
+            }
             mValuesThisCycle = 0;
             mCurrentCycle = arReport.mCycle + 1;
             wHook = mCycleHook;

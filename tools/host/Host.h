@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreModule/SystemData.h"
@@ -50,11 +52,16 @@ namespace Host
         int mUnit = 1;
     };
 
+    constexpr size_t gscMaxValueRuns = 64;
+
     struct sSummary
     {
         StandIn::sLineStatistics mLine; // Modbus: mLine.mCycles counts the completed cycles
         std::uint64_t mSimulatorServed = 0;
-        std::vector<std::uint64_t> mValuesPerCycle; // Modbus: index 0 is cycle 1
+        // Modbus: values per cycle from cycle 1 as runs of equal counts (count, cycles), at most
+        // gscMaxValueRuns of them: a long run stays a few numbers, not one per cycle.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> mValuesPerCycle;
+        bool mValuesPerCycleCut = false; // later cycles fell past the last run kept
         std::uint64_t mReadings = 0;
         std::uint64_t mValues = 0;
     };
@@ -131,6 +138,7 @@ namespace Host
         eExitCode RegisterProduct(std::string& arError);
         void OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType);
         void OnCycle(const StandIn::sCycleReport& arReport);
+        void OnSystemData(const CoreModule::SystemData& arData, const CoreModule::SystemData::sUpdate& arUpdate);
 
         sHostConfig mConfig;
         std::string mPluginDirectory;
@@ -143,14 +151,10 @@ namespace Host
         std::shared_ptr<ProductModule::VirtualProduct> mpProduct;
         std::vector<std::unique_ptr<CoreModule::SystemData>> mSystemData;
         // Settings are reported from their system data: a product may take a setting value
-        // into its system datum without the base's receiver (and so without the observer).
-        struct sSettingReport
-        {
-            const sValueEntry* mpEntry;
-            CoreModule::SystemData* mpData;
-            size_t mReported;
-        };
-        std::vector<sSettingReport> mSettingReports;
+        // into its system datum without the base's receiver (and so without the raw data
+        // observer). Updates wait in mPendingSettings, under mMutex, for the end of the cycle.
+        std::map<const CoreModule::SystemData*, const sValueEntry*> mSettingEntries;
+        std::vector<std::pair<const sValueEntry*, CoreModule::SystemData::sUpdate>> mPendingSettings;
         std::string mProductName;
 
         mutable std::mutex mMutex; // never held while calling into the product or the driver
@@ -159,7 +163,8 @@ namespace Host
         std::uint64_t mCurrentCycle = 1;
         std::uint64_t mReadings = 0;
         std::uint64_t mValues = 0;
-        std::vector<std::uint64_t> mValuesPerCycle;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> mValuesPerCycle;
+        bool mValuesPerCycleCut = false;
         std::uint64_t mValuesThisCycle = 0;
     };
 

@@ -25,12 +25,27 @@ namespace Host
             return !arText.empty() && wpEnd != nullptr && *wpEnd == '\0' && arValue > 0.0;
         }
 
-        std::string Join(const std::vector<std::uint64_t>& arValues)
+        // Values per cycle: "21,19,19"; a run of more than three equal counts as "19*500", and
+        // "..." when cycles came after the last run kept.
+        std::string Join(const sSummary& arSummary)
         {
             std::string wText;
-            for (std::uint64_t wValue : arValues)
+            for (const auto& wRun : arSummary.mValuesPerCycle)
             {
-                wText += (wText.empty() ? "" : ",") + std::to_string(wValue);
+                const std::string wCount = std::to_string(wRun.first);
+                if (wRun.second > 3)
+                {
+                    wText += (wText.empty() ? "" : ",") + wCount + "*" + std::to_string(wRun.second);
+                    continue;
+                }
+                for (std::uint64_t wIndex = 0; wIndex < wRun.second; ++wIndex)
+                {
+                    wText += (wText.empty() ? "" : ",") + wCount;
+                }
+            }
+            if (arSummary.mValuesPerCycleCut)
+            {
+                wText += ",...";
             }
             return wText.empty() ? "-" : wText;
         }
@@ -112,9 +127,16 @@ namespace Host
             arErr << "ovel-host: error: " << wError << "\n";
             return wCode;
         }
+        // The run keeps only what it prints: the backend's log and system data histories and the
+        // simulator's requests would grow for the whole run. Restored for in-process callers.
+        struct sRecordingOff
+        {
+            bool mWas = StandIn::IsRecording();
+            sRecordingOff() { StandIn::SetRecording(false); }
+            ~sRecordingOff() { StandIn::SetRecording(mWas); }
+        } wRecordingOff;
         if (wSession.Simulator() != nullptr)
         {
-            // The summary needs only the served count; kept requests would grow for the whole run.
             wSession.Simulator()->SetRecording(false);
         }
         {
@@ -213,7 +235,7 @@ namespace Host
         wBus << wBusMs;
         arOut << "summary cycles=" << wSummary.mLine.mCycles << " transactions=" << wSummary.mLine.mTransactions << " answered=" << wSummary.mLine.mAnswered
               << " timeouts=" << wSummary.mLine.mTimeouts << " errors=" << wSummary.mLine.mErrors << " broadcasts=" << wSummary.mLine.mBroadcasts
-              << " values=" << wSummary.mValues << " values_per_cycle=" << Join(wSummary.mValuesPerCycle) << " bus_ms_per_cycle=" << wBus.str();
+              << " values=" << wSummary.mValues << " values_per_cycle=" << Join(wSummary) << " bus_ms_per_cycle=" << wBus.str();
         if (wConfig.mSimulated)
         {
             arOut << " simulator_served=" << wSummary.mSimulatorServed;
