@@ -40,7 +40,7 @@ namespace Host
                     wResult += '\\';
                     wResult += static_cast<char>(wChar);
                 }
-                else if (wChar < 0x20)
+                else if (wChar < 0x20 || wChar == 0x7F)
                 {
                     char wEscape[8];
                     std::snprintf(wEscape, sizeof(wEscape), "\\x%02X", wChar);
@@ -52,6 +52,20 @@ namespace Host
                 }
             }
             return wResult + "\"";
+        }
+
+        // A name printed bare when it is one plain word, else quoted: a space, quote or control
+        // byte in it could otherwise forge a field or a whole line of the output.
+        std::string Name(const std::string& arName)
+        {
+            for (unsigned char wChar : arName)
+            {
+                if (wChar <= 0x20 || wChar == 0x7F || wChar == '"' || wChar == '\\' || wChar == '=')
+                {
+                    return Quoted(arName);
+                }
+            }
+            return arName;
         }
 
         const sValueEntry* FindEntry(const sHostConfig& arConfig, bool aIsSetting, std::uint16_t aChannel, std::uint16_t aId)
@@ -94,11 +108,11 @@ namespace Host
     std::string FormatValue(const sValue& arValue)
     {
         std::ostringstream wLine;
-        wLine << "value " << (arValue.mIsReading ? "reading=" : "cycle=") << arValue.mCycle << " product=" << arValue.mProduct << (arValue.mIsSetting ? " setting" : " service")
+        wLine << "value " << (arValue.mIsReading ? "reading=" : "cycle=") << arValue.mCycle << " product=" << Name(arValue.mProduct) << (arValue.mIsSetting ? " setting" : " service")
               << " channel=" << arValue.mChannel << " id=" << arValue.mId;
         if (!arValue.mName.empty())
         {
-            wLine << " name=" << arValue.mName;
+            wLine << " name=" << Name(arValue.mName);
         }
         wLine << " status=" << StatusName(arValue.mStatus);
         if (arValue.mIsText)
@@ -299,7 +313,9 @@ namespace Host
                     wReason = wLog[wIndex].mText;
                 }
             }
-            arError = "product " + mPlugin.Name() + " refused its driver " + wFieldbusType + " or its communication settings" +
+            const auto wAddress = mConfig.mCommunication.find("address");
+            arError = "product " + mPlugin.Name() + " refused its driver " + wFieldbusType + " or its communication settings (address \"" +
+                      StandIn::Printable(wAddress != mConfig.mCommunication.end() ? wAddress->second : std::string()) + "\")" +
                       (wReason.empty() ? std::string() : ": " + wReason);
             return EXIT_PRODUCT;
         }
@@ -339,7 +355,13 @@ namespace Host
 
     bool Session::WaitForCycles(std::uint64_t aCycles, std::chrono::milliseconds aTimeout)
     {
-        return mpModbusDriver && mpModbusDriver->WaitForCycles(aCycles, aTimeout);
+        if (!mpModbusDriver)
+        {
+            return false;
+        }
+        // The driver counts a cycle before its observer ran: wait for the report instead.
+        std::unique_lock<std::mutex> wLock(mMutex);
+        return mCycleReported.wait_for(wLock, aTimeout, [&] { return mReportedCycles >= aCycles; });
     }
 
     void Session::StopPolling()
@@ -486,6 +508,11 @@ namespace Host
         {
             wHook(arReport);
         }
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mReportedCycles = arReport.mCycle;
+        }
+        mCycleReported.notify_all();
     }
 
     void Session::OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -113,7 +114,8 @@ namespace Host
         eExitCode Open(std::string& arError, std::vector<std::string>& arWarnings);
         // Modbus: starts polling.
         void Start();
-        // Modbus: waits for aCycles cycles, at most aTimeout. Return value: true when reached.
+        // Modbus: waits until aCycles cycles ran and were reported (their settings handed to the
+        // sink, the cycle hook called), at most aTimeout. Return value: true when reached.
         bool WaitForCycles(std::uint64_t aCycles, std::chrono::milliseconds aTimeout);
         // Modbus: stops polling after the current transaction.
         void StopPolling();
@@ -158,6 +160,8 @@ namespace Host
         std::string mProductName;
 
         mutable std::mutex mMutex; // never held while calling into the product or the driver
+        std::condition_variable mCycleReported;
+        std::uint64_t mReportedCycles = 0;
         ValueSink mSink;
         CycleHook mCycleHook;
         std::uint64_t mCurrentCycle = 1;

@@ -18,6 +18,10 @@ namespace Host
             "  Runs the product plug-in that CONFIG.json names against a Modbus RTU line (a serial device or\n"
             "  the built-in simulated slave) or against the local-I/O driver, and prints every value received.\n";
 
+        // One printed line of texts from plug-ins and configurations: control bytes escaped, and
+        // cut, however long the texts inside it were.
+        std::string Line(const std::string& arText) { return StandIn::Printable(arText, 1000); }
+
         bool ParseCount(const std::string& arText, double& arValue)
         {
             char* wpEnd = nullptr;
@@ -89,7 +93,7 @@ namespace Host
             }
             else
             {
-                arErr << "ovel-host: error: bad argument '" << wArg << "'\n" << gscUsage;
+                arErr << "ovel-host: error: bad argument '" << Line(wArg) << "'\n" << gscUsage;
                 return EXIT_USAGE;
             }
         }
@@ -103,7 +107,7 @@ namespace Host
         std::string wError;
         if (!LoadConfig(wConfigPath, wConfig, wError))
         {
-            arErr << "ovel-host: error: bad configuration " << wConfigPath << ": " << wError << "\n";
+            arErr << "ovel-host: error: bad configuration " << Line(wConfigPath + ": " + wError) << "\n";
             return EXIT_BAD_CONFIGURATION;
         }
         if (wCycles > 0.0 || wSeconds > 0.0)
@@ -124,7 +128,7 @@ namespace Host
         const eExitCode wCode = wSession.Open(wError, wWarnings);
         if (wCode != EXIT_OK)
         {
-            arErr << "ovel-host: error: " << wError << "\n";
+            arErr << "ovel-host: error: " << Line(wError) << "\n";
             return wCode;
         }
         // The run keeps only what it prints: the backend's log and system data histories and the
@@ -143,25 +147,27 @@ namespace Host
             std::lock_guard<std::mutex> wLock(wPrintMutex);
             if (wConfig.IsLocalIo())
             {
-                arOut << "# driver " << wSession.DriverPlugin().Name() << " " << wSession.DriverPlugin().Version() << ", product "
-                      << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
-                      << wSession.ProductPlugin().ModuleVersion() << ")\n";
+                arOut << Line("# driver " + wSession.DriverPlugin().Name() + " " + wSession.DriverPlugin().Version() + ", product " +
+                              wSession.ProductPlugin().Name() + " " + wSession.ProductPlugin().Version() + " (extension module " +
+                              wSession.ProductPlugin().ModuleVersion() + ")")
+                      << "\n";
             }
             else
             {
                 const auto& wLine = wSession.Driver()->GetLineSettings();
-                arOut << "# product " << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
-                      << wSession.ProductPlugin().ModuleVersion() << ") on " << wLine.mDevice << " at " << wLine.mBaudRate << " baud "
-                      << wLine.mDataBits << wLine.mParity << wLine.mStopBits;
+                std::ostringstream wHeader;
+                wHeader << "# product " << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
+                        << wSession.ProductPlugin().ModuleVersion() << ") on " << wLine.mDevice << " at " << wLine.mBaudRate << " baud "
+                        << wLine.mDataBits << wLine.mParity << wLine.mStopBits;
                 if (wConfig.mSimulated)
                 {
-                    arOut << ", simulated slave " << wConfig.mRegisterMap.mSlave << " from " << wConfig.mRegisterMapPath;
+                    wHeader << ", simulated slave " << wConfig.mRegisterMap.mSlave << " from " << wConfig.mRegisterMapPath;
                 }
-                arOut << "\n";
+                arOut << Line(wHeader.str()) << "\n";
             }
             for (const auto& wWarning : wWarnings)
             {
-                arErr << "ovel-host: warning: " << wWarning << "\n";
+                arErr << "ovel-host: warning: " << Line(wWarning) << "\n";
             }
             arOut << std::flush;
         }
@@ -186,7 +192,7 @@ namespace Host
                     bool wHasReading = false;
                     if (!ParseReadingLine(wText, wReading, wHasReading, wError))
                     {
-                        arErr << "ovel-host: error: standard input line " << wLineNumber << ": " << wError << "\n";
+                        arErr << "ovel-host: error: standard input line " << wLineNumber << ": " << Line(wError) << "\n";
                         return EXIT_BAD_CONFIGURATION;
                     }
                     if (wHasReading)
@@ -204,7 +210,7 @@ namespace Host
             }
             if (!wFed)
             {
-                arErr << "ovel-host: error: driver " << wSession.DriverPlugin().Name() << " published no input interface\n";
+                arErr << "ovel-host: error: driver " << Line(wSession.DriverPlugin().Name()) << " published no input interface\n";
                 return EXIT_PLUGIN;
             }
             const sSummary wSummary = wSession.Summary();
