@@ -1,5 +1,6 @@
 // The stand-in logger: records every entry for inspection (while recording), optionally echoes it.
 #include <iostream>
+#include <string>
 #include <mutex>
 
 #include "LoggingModule/LoggerManager.h"
@@ -8,6 +9,27 @@
 
 namespace
 {
+    // Echoed texts stay on their line: control bytes are written as \xNN.
+    std::string Escaped(const std::string& arText)
+    {
+        std::string wResult;
+        for (unsigned char wChar : arText)
+        {
+            if (wChar < 0x20 || wChar == 0x7F)
+            {
+                static const char scDigits[] = "0123456789ABCDEF";
+                wResult += "\\x";
+                wResult += scDigits[wChar >> 4];
+                wResult += scDigits[wChar & 0x0F];
+            }
+            else
+            {
+                wResult += static_cast<char>(wChar);
+            }
+        }
+        return wResult;
+    }
+
     void Record(StandIn::eLogLevel aLevel, LoggingModule::eLogModuleType aModule, const std::string& arOrigin,
                 const std::string& arMessage, bool aOriginOnly)
     {
@@ -20,10 +42,10 @@ namespace
         if (wState.mLogEcho)
         {
             static const char* const scLevels[] = {"ERROR", "WARN", "INFO", "DEBUG"};
-            std::cerr << "[" << scLevels[aLevel] << "] " << static_cast<int>(aModule) << " " << arOrigin;
+            std::cerr << "[" << scLevels[aLevel] << "] " << static_cast<int>(aModule) << " " << Escaped(arOrigin);
             if (!aOriginOnly)
             {
-                std::cerr << ": " << arMessage;
+                std::cerr << ": " << Escaped(arMessage);
             }
             std::cerr << "\n";
         }
