@@ -2,6 +2,9 @@
 # and leaves the backend's symbols to the process that loads it.
 set(OVEL_PLUGIN_OUTPUT_DIR "${PROJECT_BINARY_DIR}/plugins")
 set(OVEL_PLUGIN_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/plugin-exports.map")
+# `cmake --install` stages the plug-ins, and nothing else, under the prefix for the controller.
+include(GNUInstallDirs)
+set(OVEL_PLUGIN_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/ovel/plugins" CACHE STRING "Where the plug-ins are installed, relative to the prefix")
 
 # ovel_add_plugin(<name> SOURCES <files...> [LIBS <libraries...>])
 function(ovel_add_plugin NAME)
@@ -13,5 +16,6 @@ function(ovel_add_plugin NAME)
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY "${OVEL_PLUGIN_OUTPUT_DIR}"
     LINK_DEPENDS "${OVEL_PLUGIN_EXPORTS}")
+  install(TARGETS ${NAME} LIBRARY DESTINATION "${OVEL_PLUGIN_INSTALL_DIR}" COMPONENT plugins)
   set_property(GLOBAL APPEND PROPERTY OVEL_PLUGINS ${NAME})
 endfunction()

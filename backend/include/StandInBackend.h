@@ -54,6 +54,12 @@ namespace StandIn
     using RawDataObserver = std::function<void(ProductModule::VirtualProduct&, const CoreModule::RawData&, CoreModule::eSystemDataType)>;
     OVEL_BACKEND_API void SetRawDataObserver(RawDataObserver aObserver);
 
-    // Clears log, local-I/O records and observer.
+    // Whether log entries and system data updates are kept for inspection: on by default, as
+    // tests need. Off (a long-running host), no log entry is kept (echoing goes on) and a system
+    // datum keeps only its latest update, so that memory stays flat however long a run lasts.
+    OVEL_BACKEND_API void SetRecording(bool aRecording);
+    OVEL_BACKEND_API bool IsRecording();
+
+    // Clears log, local-I/O records and observers; recording is on again.
     OVEL_BACKEND_API void Reset();
 }

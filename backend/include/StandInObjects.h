@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,11 @@ namespace StandIn
         int mInitialValueNotifications;
         std::vector<sUpdate> mUpdates;
     };
+
+    // Called for every update of every system datum, recorded or not, after the datum took it
+    // and without its lock held (see StandIn::SetRecording).
+    using SystemDataObserver = std::function<void(const SystemData&, const SystemData::sUpdate&)>;
+    OVEL_BACKEND_API void SetSystemDataObserver(SystemDataObserver aObserver);
 
     // An identity card filled by the test or the host, which counts the group-table queries.
     class OVEL_BACKEND_API ProductIdentityCard final : public ProductModule::ProductIdentityCard

@@ -7,7 +7,9 @@
 #include "CoreModule/RawData.h"
 #include "CoreModule/SystemData.h"
 #include "ExtensionModule/FieldbusSettings.h"
+#include "StandInBackend.h"
 #include "StandInObjects.h"
+#include "StandInState.h"
 #include "SystemReferentialModule/SystemUnitManagement.h"
 
 namespace ConfigurationModule
@@ -129,18 +131,44 @@ namespace CoreModule
         ++wrSelf.mInitialValueNotifications;
     }
 
+    namespace
+    {
+        // Keeps the update (all of them while recording, else the latest only), then tells the
+        // observer, with no lock held.
+        void TakeUpdate(const StandIn::SystemData& arData, std::mutex& arMutex, std::vector<StandIn::SystemData::sUpdate>& arUpdates,
+                        StandIn::SystemData::sUpdate aUpdate)
+        {
+            {
+                std::lock_guard<std::mutex> wLock(arMutex);
+                if (!StandIn::IsRecording())
+                {
+                    arUpdates.clear();
+                }
+                arUpdates.push_back(aUpdate);
+            }
+            StandIn::SystemDataObserver wObserver;
+            {
+                StandIn::State& wState = StandIn::GetState();
+                std::lock_guard<std::mutex> wLock(wState.mMutex);
+                wObserver = wState.mSystemDataObserver;
+            }
+            if (wObserver)
+            {
+                wObserver(arData, aUpdate);
+            }
+        }
+    }
+
     void SystemData::UpdateValue(int aStatus, double aValue, RawData::TimeStampType aTimeStamp)
     {
         StandIn::SystemData& wrSelf = static_cast<StandIn::SystemData&>(*this);
-        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
-        wrSelf.mUpdates.push_back({aStatus, aValue, std::string(), false, aTimeStamp});
+        TakeUpdate(wrSelf, wrSelf.mMutex, wrSelf.mUpdates, {aStatus, aValue, std::string(), false, aTimeStamp});
     }
 
     void SystemData::UpdateStringValue(int aStatus, const std::string& arValue, RawData::TimeStampType aTimeStamp)
     {
         StandIn::SystemData& wrSelf = static_cast<StandIn::SystemData&>(*this);
-        std::lock_guard<std::mutex> wLock(wrSelf.mMutex);
-        wrSelf.mUpdates.push_back({aStatus, 0.0, arValue, true, aTimeStamp});
+        TakeUpdate(wrSelf, wrSelf.mMutex, wrSelf.mUpdates, {aStatus, 0.0, arValue, true, aTimeStamp});
     }
 }
 

@@ -1,5 +1,6 @@
-// The stand-in logger: records every entry for inspection, optionally echoes it.
+// The stand-in logger: records every entry for inspection (while recording), optionally echoes it.
 #include <iostream>
+#include <string>
 #include <mutex>
 
 #include "LoggingModule/LoggerManager.h"
@@ -8,19 +9,43 @@
 
 namespace
 {
+    // Echoed texts stay on their line: control bytes are written as \xNN.
+    std::string Escaped(const std::string& arText)
+    {
+        std::string wResult;
+        for (unsigned char wChar : arText)
+        {
+            if (wChar < 0x20 || wChar == 0x7F)
+            {
+                static const char scDigits[] = "0123456789ABCDEF";
+                wResult += "\\x";
+                wResult += scDigits[wChar >> 4];
+                wResult += scDigits[wChar & 0x0F];
+            }
+            else
+            {
+                wResult += static_cast<char>(wChar);
+            }
+        }
+        return wResult;
+    }
+
     void Record(StandIn::eLogLevel aLevel, LoggingModule::eLogModuleType aModule, const std::string& arOrigin,
                 const std::string& arMessage, bool aOriginOnly)
     {
         StandIn::State& wState = StandIn::GetState();
         std::lock_guard<std::mutex> wLock(wState.mMutex);
-        wState.mLog.push_back({aLevel, static_cast<int>(aModule), arOrigin, arMessage, aOriginOnly});
+        if (wState.mRecording)
+        {
+            wState.mLog.push_back({aLevel, static_cast<int>(aModule), arOrigin, arMessage, aOriginOnly});
+        }
         if (wState.mLogEcho)
         {
             static const char* const scLevels[] = {"ERROR", "WARN", "INFO", "DEBUG"};
-            std::cerr << "[" << scLevels[aLevel] << "] " << static_cast<int>(aModule) << " " << arOrigin;
+            std::cerr << "[" << scLevels[aLevel] << "] " << static_cast<int>(aModule) << " " << Escaped(arOrigin);
             if (!aOriginOnly)
             {
-                std::cerr << ": " << arMessage;
+                std::cerr << ": " << Escaped(arMessage);
             }
             std::cerr << "\n";
         }
@@ -78,6 +103,17 @@ namespace StandIn
         wState.mLogEcho = aEcho;
     }
 
+    void SetRecording(bool aRecording) { GetState().mRecording = aRecording; }
+
+    bool IsRecording() { return GetState().mRecording; }
+
+    void SetSystemDataObserver(SystemDataObserver aObserver)
+    {
+        State& wState = GetState();
+        std::lock_guard<std::mutex> wLock(wState.mMutex);
+        wState.mSystemDataObserver = std::move(aObserver);
+    }
+
     void Reset()
     {
         State& wState = GetState();
@@ -86,5 +122,7 @@ namespace StandIn
         wState.mLocalIoRegistrations.clear();
         wState.mLocalIoPublications.clear();
         wState.mObserver = nullptr;
+        wState.mSystemDataObserver = nullptr;
+        wState.mRecording = true;
     }
 }

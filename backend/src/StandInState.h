@@ -1,11 +1,13 @@
 // Process-wide state of the stand-in backend.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "StandInBackend.h"
+#include "StandInObjects.h"
 
 namespace StandIn
 {
@@ -18,6 +20,8 @@ namespace StandIn
         std::vector<ExtensionModule::ILocalIoDriver*> mLocalIoPublications;
         std::vector<std::pair<ExtensionModule::eLocalIoType, bool>> mLocalIoRegistrations;
         RawDataObserver mObserver;
+        SystemDataObserver mSystemDataObserver;
+        std::atomic<bool> mRecording{true};
     };
 
     State& GetState();

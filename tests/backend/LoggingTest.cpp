@@ -72,7 +72,11 @@ namespace
         StandIn::SetLogEcho(true);
         LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_PRODUCT, "P3Foo::Bar", "Request failed.");
         LoggerManager::LogInformationObjectMethod(LoggingModule::LOG_MODULE_EXTENSION, "P3Foo::Baz");
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[WARN] 9 P3Foo::Bar: Request failed.\n[INFO] 7 P3Foo::Baz\n");
-        EXPECT_EQ(StandIn::LogEntries().size(), 3u);
+        // A text holding a line end stays on its line.
+        LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_PRODUCT, "P3\r", "a\n[ERROR] forged");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "[WARN] 9 P3Foo::Bar: Request failed.\n[INFO] 7 P3Foo::Baz\n[WARN] 9 P3\\x0D: a\\x0A[ERROR] forged\n");
+        EXPECT_EQ(StandIn::LogEntries().size(), 4u);
+        EXPECT_EQ(StandIn::LogEntries().back().mText, "a\n[ERROR] forged"); // recorded as given
     }
 }

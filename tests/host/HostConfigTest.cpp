@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HostRun.h"
 #include "RegisterMap.h"
+
+#include <nlohmann/json.hpp>
 
 namespace
 {
@@ -75,6 +79,54 @@ namespace
         {"BadInput",
          R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } }, "readings": [ { "input": 9, "value": "1" } ] })",
          2, "bad configuration $CFG: 'readings[0].input': 9 is out of range 1..8"},
+        // Configurations that would run and quietly read nothing.
+        {"SlaveAddressOutOfRange", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "248" } }, )" OVEL_LINE " }", 2,
+         "bad configuration $CFG: 'product.communication.address': \"248\" is not a slave address 1..247"},
+        {"SlaveAddressZero", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": 0 } }, )" OVEL_LINE " }", 2,
+         "bad configuration $CFG: 'product.communication.address': 0 is not a slave address 1..247"},
+        {"SlaveAddressNotANumber", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": " 1" } }, )" OVEL_LINE " }", 2,
+         "bad configuration $CFG: 'product.communication.address': \" 1\" is not a slave address 1..247"},
+        {"GroupPastLastRegister",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "groups": [ { "id": 1, "address": 65530, "length": 7 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.groups[0].length': 7 registers from address 65530 run past register 65535"},
+        {"ValueOutsideItsGroup",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "groups": [ { "id": 1, "address": 100, "length": 10 } ],
+              "services": [ { "id": 1, "address": 109, "format": "U32", "group": 1 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].address': 109 with length 2 lies outside the registers 100..109 of group 1"},
+        {"SettingBelowItsGroup",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "groups": [ { "id": 1, "address": 100, "length": 10 } ],
+              "settings": [ { "id": 1, "address": 99, "group": 1 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.settings[0].address': 99 with length 1 lies outside the registers 100..109 of group 1"},
+        {"ValuePastLastRegister",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 65534, "format": "U64" } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].address': 65534 runs past register 65535 (4 registers from address 65534)"},
+        {"ValueLengthPastLastRegister",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 65530, "format": "STRING", "length": 8 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].length': 8 runs past register 65535 (8 registers from address 65530)"},
+        {"RankBeyondOneRegister",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "BINARY", "rank": 17 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].rank': 17 is out of range 1..16"},
+        {"RankBeyondFourRegisters",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "BINARY", "length": 5, "rank": 65 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].rank': 65 is out of range 1..64"},
+        {"ResolutionOverflowsFloat64",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "FLOAT64", "resolution": 2 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].resolution': 2 makes FLOAT64 values non-finite"},
+        {"ResolutionOverflowsU64",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "settings": [ { "id": 1, "address": 100, "format": "U64", "resolution": 1e300 } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.settings[0].resolution': 1e+300 makes U64 values non-finite"},
+        {"HexadecimalWithSpace",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": "0x 64" } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].address': \"0x 64\" is not a hexadecimal number"},
+        {"HexadecimalTwice",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x0x12" } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].mask': \"0x0x12\" is not a hexadecimal number"},
+        {"HexadecimalWithSign",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x+12" } ] }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.services[0].mask': \"0x+12\" is not a hexadecimal number"},
+        // Hostile texts: a key holding a newline cannot start a line of its own.
+        {"KeyWithNewline", R"({ "plugin": "bristow-plugin", "a\nvalue cycle=1": 1 })", 2,
+         "bad configuration $CFG: 'a\\x0Avalue cycle=1': unknown key"},
         {"MissingPlugin", R"({ "plugin": "no-such-plugin", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3, "plug-in $PLUGINS/no-such-plugin.so not found"},
         {"PluginPathIsTakenFromTheConfiguration", R"({ "plugin": "no-such-dir/no-such-plugin.so", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3,
          "plug-in $DIR/no-such-dir/no-such-plugin.so not found"},
@@ -89,7 +141,7 @@ namespace
         {"ProductRefusesItsInput",
          R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "5" } }, "readings": [] })",
          5,
-         "product PULSECOUNTER refused its driver LOCALIO or its communication settings: Failed to initialize communication: Local I/O type setting is "
+         "product PULSECOUNTER refused its driver LOCALIO or its communication settings (address \"5\"): Failed to initialize communication: Local I/O type setting is "
          "incompatible with pulse counter."},
     };
 
@@ -166,6 +218,11 @@ namespace
             {"\"0x\"", false, 0},
             {"\"1234\"", false, 0},
             {"65536", false, 0},
+            {"\"0x 12\"", false, 0},
+            {"\"0x0x12\"", false, 0},
+            {"\"0x+12\"", false, 0},
+            {"\"0x-1\"", false, 0},
+            {"\"0x12 \"", false, 0},
         };
         for (const auto& wCase : wCases)
         {
@@ -183,6 +240,105 @@ namespace
                 EXPECT_EQ(wError, std::string("'blocks[0].registers[0]': ") + wCase.mValue + " is not a register value 0..65535 or 0x0000..0xFFFF");
             }
         }
+    }
+
+    TEST(HostRegisterMapTest, BlocksGivingOneRegisterTwiceAreRefused)
+    {
+        StandIn::sRegisterMap wMap;
+        std::string wError;
+        EXPECT_FALSE(StandIn::ParseRegisterMap(R"({ "blocks": [ { "address": 100, "registers": [1, 2, 3] }, { "address": 98, "registers": [4, 5, 6] } ] })",
+                                               wMap, wError));
+        EXPECT_EQ(wError, "'blocks[1].registers[2]': register 100 is already given by an earlier block");
+        EXPECT_TRUE(StandIn::ParseRegisterMap(R"({ "blocks": [ { "address": 100, "registers": [1, 2, 3] }, { "address": 97, "registers": [4, 5, 6] } ] })",
+                                              wMap, wError))
+            << wError;
+        EXPECT_EQ(wMap.mRegisters.size(), 6U);
+    }
+
+    // Writes aText as a configuration and runs the host on it.
+    TestHost::sRun RunOnText(const std::string& arName, const std::string& arText, std::string& arPath)
+    {
+        arPath = ::testing::TempDir() + "host-hostile-" + arName + ".json";
+        std::ofstream(arPath) << arText;
+        auto wRun = RunHost({arPath});
+        std::remove(arPath.c_str());
+        return wRun;
+    }
+
+    TEST(HostHostileInputTest, DeepNestingIsRefusedBeforeAnythingRecursesIntoIt)
+    {
+        const std::string wDeep = std::string(100000, '[') + std::string(100000, ']');
+        std::string wPath;
+        const auto wRun = RunOnText("deep", R"({ "plugin": )" + wDeep + " }", wPath);
+        EXPECT_EQ(wRun.mExitCode, 2);
+        // "{ \"plugin\": " is 12 bytes; the 64th '[' is the 65th level.
+        EXPECT_EQ(wRun.mErr, "ovel-host: error: bad configuration " + wPath + ": not valid JSON: lists and objects nest deeper than 64 levels at byte 76\n");
+
+        StandIn::sRegisterMap wMap;
+        std::string wError;
+        EXPECT_FALSE(StandIn::ParseRegisterMap(R"({ "blocks": )" + wDeep + " }", wMap, wError));
+        EXPECT_EQ(wError, "not valid JSON: lists and objects nest deeper than 64 levels at byte 76");
+        // Brackets inside texts are no nesting.
+        EXPECT_TRUE(StandIn::CheckJsonDepth("[\"" + wDeep + "\\\"\"]", wError));
+    }
+
+    TEST(HostHostileInputTest, AHugeValueIsQuotedAsAShortCutExcerpt)
+    {
+        const std::string wHuge(16 * 1024 * 1024, 'x');
+        std::string wPath;
+        const auto wText = R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": ")" +
+                           wHuge + R"(" } ] } })";
+        const auto wRun = RunOnText("huge", wText, wPath);
+        EXPECT_EQ(wRun.mExitCode, 2);
+        EXPECT_EQ(wRun.mErr, "ovel-host: error: bad configuration " + wPath + ": 'product.services[0].format': \"" + std::string(63, 'x') +
+                                 "... is not a value format (BINARY, DCHAR, FLOAT32, FLOAT64, S16, S32, S64, S8, STRING, U16, U32, U64, U8, VERSION)\n");
+
+        // A huge list, a huge key and a huge plug-in name: each message stays one short line.
+        const std::string wList = "[\"" + wHuge + "\", 2]";
+        const auto wListRun = RunOnText("list", R"({ "plugin": )" + wList + " }", wPath);
+        EXPECT_EQ(wListRun.mErr, "ovel-host: error: bad configuration " + wPath + ": 'plugin': [\"" + std::string(62, 'x') + "... is not a non-empty text\n");
+        const auto wKeyRun = RunOnText("key", R"({ ")" + wHuge + R"(": 1 })", wPath);
+        EXPECT_EQ(wKeyRun.mErr, "ovel-host: error: bad configuration " + wPath + ": '" + std::string(64, 'x') + "...': unknown key\n");
+        const auto wPluginRun = RunOnText("plugin", R"({ "plugin": ")" + wHuge + R"(", "product": { "communication": { "address": "1" } }, "line": { "device": "/dev/null" } })", wPath);
+        EXPECT_EQ(wPluginRun.mExitCode, 3);
+        EXPECT_LT(wPluginRun.mErr.size(), 1100U);
+        EXPECT_EQ(std::count(wPluginRun.mErr.begin(), wPluginRun.mErr.end(), '\n'), 1);
+    }
+
+    TEST(HostHostileInputTest, ExcerptsCutOnCharacterBoundariesAndEscapeControlBytes)
+    {
+        EXPECT_EQ(StandIn::Excerpt(nlohmann::json::parse(R"({"a":[1,"b\n"]})")), R"({"a":[1,"b\n"]})");
+        EXPECT_EQ(StandIn::Excerpt(nlohmann::json(std::string(10, 'x')), 5), "\"xxxx...");
+        // "é" is two bytes: a cut never splits it.
+        EXPECT_EQ(StandIn::Printable("ab\xC3\xA9", 3), "ab...");
+        EXPECT_EQ(StandIn::Printable("a\tb\x7F", 64), "a\\x09b\\x7F");
+    }
+
+    TEST(HostHostileInputTest, NamesAndTextsCannotForgeAnOutputLine)
+    {
+        const std::string wMap = ::testing::TempDir() + "host-hostile-map.json";
+        std::ofstream(wMap) << R"({ "slave": 1, "blocks": [ { "address": 100, "registers": [7, 16706, 2573] } ] })";
+        std::string wPath;
+        const auto wRun = RunOnText("names", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [
+            { "id": 1, "address": 100, "name": "x\nvalue cycle=1 product=BRISTOW service channel=0 id=2 status=VALID value=42" },
+            { "id": 2, "address": 101, "name": "a b" }, { "id": 3, "address": 101, "length": 2, "format": "STRING", "name": "plain" } ] },
+            "line": { "simulator": ")" + wMap + R"(", "response_timeout_ms": 20, "cycle_ms": 0 }, "run": { "cycles": 1 } })", wPath);
+        std::remove(wMap.c_str());
+        ASSERT_EQ(wRun.mExitCode, 0) << wRun.mErr;
+        std::istringstream wLines(wRun.mOut);
+        std::vector<std::string> wValues;
+        for (std::string wLine; std::getline(wLines, wLine);)
+        {
+            if (wLine.rfind("value ", 0) == 0)
+            {
+                wValues.push_back(wLine);
+            }
+        }
+        EXPECT_THAT(wValues,
+                    ::testing::ElementsAre("value cycle=1 product=BRISTOW service channel=0 id=1 name=\"x\\x0Avalue cycle=1 product=BRISTOW service channel=0 "
+                                           "id=2 status=VALID value=42\" status=VALID value=7 unit=none",
+                                           "value cycle=1 product=BRISTOW service channel=0 id=2 name=\"a b\" status=VALID value=16706 unit=none",
+                                           "value cycle=1 product=BRISTOW service channel=0 id=3 name=plain status=VALID text=\"AB\\x0A\\x0D\" unit=none"));
     }
 
     struct sReadingLineCase
@@ -209,6 +365,12 @@ namespace
             {"8 -3", true, true, eLocalIoType::LOCALIO_TEMPERATURE_PT100, false, false, "-3"},
             {"  # a comment", true, false, eLocalIoType::LOCALIO_NONE, false, false, ""},
             {"", true, false, eLocalIoType::LOCALIO_NONE, false, false, ""},
+            // Lines ending CR LF read as their LF form.
+            {"STATUS1 true\r", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1, true, true, ""},
+            {"4 0\r", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2, true, false, ""},
+            {"1 42\r", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1, false, false, "42"},
+            {"\r", true, false, eLocalIoType::LOCALIO_NONE, false, false, ""},
+            {"STATUS1 yes\rtrue", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'yes\\x0Dtrue' is not a status reading (true, false, 1 or 0)"},
             {"9 1", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'9' is not an input (1..8 or a name such as PULSE1)"},
             {"pulse1 3", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'pulse1' is not an input (1..8 or a name such as PULSE1)"},
             {"STATUS1 yes", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'yes' is not a status reading (true, false, 1 or 0)"},

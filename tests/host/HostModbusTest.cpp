@@ -247,7 +247,7 @@ namespace
         EXPECT_EQ(wSummary.mLine.mCycles, 3U);
         EXPECT_EQ(wHooks.load(), 3);
         const std::uint64_t wAll = gscServices.size() + gscSettings.size();
-        EXPECT_EQ(wSummary.mValuesPerCycle, (std::vector<std::uint64_t>{wAll, gscServices.size(), gscServices.size()}));
+        EXPECT_EQ(wSummary.mValuesPerCycle, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{wAll, 1}, {gscServices.size(), 2}}));
         EXPECT_EQ(wSummary.mValues, wAll + 2 * gscServices.size());
         // Cycle 1: the group's block read, fourteen single reads and both settings; then fifteen a cycle.
         EXPECT_EQ(wSummary.mLine.mTransactions, 17U + 15U + 15U);

@@ -40,7 +40,7 @@ namespace Host
                     wResult += '\\';
                     wResult += static_cast<char>(wChar);
                 }
-                else if (wChar < 0x20)
+                else if (wChar < 0x20 || wChar == 0x7F)
                 {
                     char wEscape[8];
                     std::snprintf(wEscape, sizeof(wEscape), "\\x%02X", wChar);
@@ -52,6 +52,20 @@ namespace Host
                 }
             }
             return wResult + "\"";
+        }
+
+        // A name printed bare when it is one plain word, else quoted: a space, quote or control
+        // byte in it could otherwise forge a field or a whole line of the output.
+        std::string Name(const std::string& arName)
+        {
+            for (unsigned char wChar : arName)
+            {
+                if (wChar <= 0x20 || wChar == 0x7F || wChar == '"' || wChar == '\\' || wChar == '=')
+                {
+                    return Quoted(arName);
+                }
+            }
+            return arName;
         }
 
         const sValueEntry* FindEntry(const sHostConfig& arConfig, bool aIsSetting, std::uint16_t aChannel, std::uint16_t aId)
@@ -94,11 +108,11 @@ namespace Host
     std::string FormatValue(const sValue& arValue)
     {
         std::ostringstream wLine;
-        wLine << "value " << (arValue.mIsReading ? "reading=" : "cycle=") << arValue.mCycle << " product=" << arValue.mProduct << (arValue.mIsSetting ? " setting" : " service")
+        wLine << "value " << (arValue.mIsReading ? "reading=" : "cycle=") << arValue.mCycle << " product=" << Name(arValue.mProduct) << (arValue.mIsSetting ? " setting" : " service")
               << " channel=" << arValue.mChannel << " id=" << arValue.mId;
         if (!arValue.mName.empty())
         {
-            wLine << " name=" << arValue.mName;
+            wLine << " name=" << Name(arValue.mName);
         }
         wLine << " status=" << StatusName(arValue.mStatus);
         if (arValue.mIsText)
@@ -168,6 +182,7 @@ namespace Host
             mpModbusDriver->Stop();
         }
         StandIn::SetRawDataObserver(nullptr);
+        StandIn::SetSystemDataObserver(nullptr);
         mpManager->Clear();
         mpDriver.reset();
         mpModbusDriver.reset();
@@ -222,6 +237,8 @@ namespace Host
         StandIn::SetRawDataObserver([this](ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType) {
             OnRawData(arProduct, arData, aType);
         });
+        StandIn::SetSystemDataObserver(
+            [this](const StandIn::SystemData& arData, const StandIn::SystemData::sUpdate& arUpdate) { OnSystemData(arData, arUpdate); });
         eExitCode wCode = EXIT_OK;
         if (mConfig.IsLocalIo())
         {
@@ -277,7 +294,8 @@ namespace Host
             if (wEntry.mIsSetting)
             {
                 StandIn::ProductSide(*mpProduct).AttachSetting(wEntry.mChannel, mSystemData.back().get());
-                mSettingReports.push_back({&wEntry, mSystemData.back().get(), 0});
+                std::lock_guard<std::mutex> wLock(mMutex);
+                mSettingEntries[mSystemData.back().get()] = &wEntry;
             }
             else
             {
@@ -295,7 +313,9 @@ namespace Host
                     wReason = wLog[wIndex].mText;
                 }
             }
-            arError = "product " + mPlugin.Name() + " refused its driver " + wFieldbusType + " or its communication settings" +
+            const auto wAddress = mConfig.mCommunication.find("address");
+            arError = "product " + mPlugin.Name() + " refused its driver " + wFieldbusType + " or its communication settings (address \"" +
+                      StandIn::Printable(wAddress != mConfig.mCommunication.end() ? wAddress->second : std::string()) + "\")" +
                       (wReason.empty() ? std::string() : ": " + wReason);
             return EXIT_PRODUCT;
         }
@@ -335,7 +355,13 @@ namespace Host
 
     bool Session::WaitForCycles(std::uint64_t aCycles, std::chrono::milliseconds aTimeout)
     {
-        return mpModbusDriver && mpModbusDriver->WaitForCycles(aCycles, aTimeout);
+        if (!mpModbusDriver)
+        {
+            return false;
+        }
+        // The driver counts a cycle before its observer ran: wait for the report instead.
+        std::unique_lock<std::mutex> wLock(mMutex);
+        return mCycleReported.wait_for(wLock, aTimeout, [&] { return mReportedCycles >= aCycles; });
     }
 
     void Session::StopPolling()
@@ -404,34 +430,46 @@ namespace Host
         }
         std::lock_guard<std::mutex> wLock(mMutex);
         wSummary.mValuesPerCycle = mValuesPerCycle;
+        wSummary.mValuesPerCycleCut = mValuesPerCycleCut;
         wSummary.mReadings = mReadings;
         wSummary.mValues = mValues;
         return wSummary;
     }
 
+    void Session::OnSystemData(const StandIn::SystemData& arData, const StandIn::SystemData::sUpdate& arUpdate)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        auto wIt = mSettingEntries.find(&arData);
+        if (wIt != mSettingEntries.end())
+        {
+            mPendingSettings.emplace_back(wIt->second, arUpdate);
+        }
+    }
+
     void Session::OnCycle(const StandIn::sCycleReport& arReport)
     {
-        std::vector<sValue> wSettings;
-        for (auto& wReport : mSettingReports)
+        std::vector<std::pair<const sValueEntry*, StandIn::SystemData::sUpdate>> wPending;
         {
-            const auto wUpdates = wReport.mpData->GetUpdates();
-            for (; wReport.mReported < wUpdates.size(); ++wReport.mReported)
-            {
-                const auto& wUpdate = wUpdates[wReport.mReported];
-                sValue wValue;
-                wValue.mCycle = arReport.mCycle;
-                wValue.mProduct = mProductName;
-                wValue.mIsSetting = true;
-                wValue.mChannel = wReport.mpEntry->mChannel;
-                wValue.mId = wReport.mpEntry->mId;
-                wValue.mName = wReport.mpEntry->mName;
-                wValue.mStatus = wUpdate.mStatus;
-                wValue.mIsText = wUpdate.mIsText;
-                wValue.mValue = wUpdate.mValue;
-                wValue.mText = wUpdate.mText;
-                wValue.mUnit = 1; // settings carry no unit
-                wSettings.push_back(wValue);
-            }
+            std::lock_guard<std::mutex> wLock(mMutex);
+            wPending.swap(mPendingSettings);
+        }
+        std::vector<sValue> wSettings;
+        for (const auto& wItem : wPending)
+        {
+            const auto& wUpdate = wItem.second;
+            sValue wValue;
+            wValue.mCycle = arReport.mCycle;
+            wValue.mProduct = mProductName;
+            wValue.mIsSetting = true;
+            wValue.mChannel = wItem.first->mChannel;
+            wValue.mId = wItem.first->mId;
+            wValue.mName = wItem.first->mName;
+            wValue.mStatus = wUpdate.mStatus;
+            wValue.mIsText = wUpdate.mIsText;
+            wValue.mValue = wUpdate.mValue;
+            wValue.mText = wUpdate.mText;
+            wValue.mUnit = 1; // settings carry no unit
+            wSettings.push_back(wValue);
         }
         ValueSink wSink;
         CycleHook wHook;
@@ -440,7 +478,21 @@ namespace Host
             mValues += wSettings.size();
             mValuesThisCycle += wSettings.size();
             wSink = mSink;
-            mValuesPerCycle.push_back(mValuesThisCycle);
+            if (mValuesPerCycleCut)
+            {
+            }
+            else if (!mValuesPerCycle.empty() && mValuesPerCycle.back().first == mValuesThisCycle)
+            {
+                ++mValuesPerCycle.back().second;
+            }
+            else if (mValuesPerCycle.size() < gscMaxValueRuns)
+            {
+                mValuesPerCycle.emplace_back(mValuesThisCycle, 1);
+            }
+            else
+            {
+                mValuesPerCycleCut = true;
+            }
             mValuesThisCycle = 0;
             mCurrentCycle = arReport.mCycle + 1;
             wHook = mCycleHook;
@@ -456,6 +508,11 @@ namespace Host
         {
             wHook(arReport);
         }
+        {
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mReportedCycles = arReport.mCycle;
+        }
+        mCycleReported.notify_all();
     }
 
     void Session::OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType)

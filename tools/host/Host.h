@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreModule/SystemData.h"
@@ -51,11 +54,16 @@ namespace Host
         int mUnit = 1;
     };
 
+    constexpr size_t gscMaxValueRuns = 64;
+
     struct sSummary
     {
         StandIn::sLineStatistics mLine; // Modbus: mLine.mCycles counts the completed cycles
         std::uint64_t mSimulatorServed = 0;
-        std::vector<std::uint64_t> mValuesPerCycle; // Modbus: index 0 is cycle 1
+        // Modbus: values per cycle from cycle 1 as runs of equal counts (count, cycles), at most
+        // gscMaxValueRuns of them: a long run stays a few numbers, not one per cycle.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> mValuesPerCycle;
+        bool mValuesPerCycleCut = false; // later cycles fell past the last run kept
         std::uint64_t mReadings = 0;
         std::uint64_t mValues = 0;
     };
@@ -65,7 +73,7 @@ namespace Host
     {
     public:
         using TextFunction = std::string (*)();
-        using RegisterFunction = bool (*)(ExtensionModule::ExtensionManager&, int);
+        using RegisterFunction = bool (*)(StandIn::ExtensionManager&, int);
 
         // Return value: true when loaded with all four entry points; otherwise a one-line reason.
         bool Load(const std::string& arPath, std::string& arError);
@@ -107,7 +115,8 @@ namespace Host
         eExitCode Open(std::string& arError, std::vector<std::string>& arWarnings);
         // Modbus: starts polling.
         void Start();
-        // Modbus: waits for aCycles cycles, at most aTimeout. Return value: true when reached.
+        // Modbus: waits until aCycles cycles ran and were reported (their settings handed to the
+        // sink, the cycle hook called), at most aTimeout. Return value: true when reached.
         bool WaitForCycles(std::uint64_t aCycles, std::chrono::milliseconds aTimeout);
         // Modbus: stops polling after the current transaction.
         void StopPolling();
@@ -132,6 +141,7 @@ namespace Host
         eExitCode RegisterProduct(std::string& arError);
         void OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType);
         void OnCycle(const StandIn::sCycleReport& arReport);
+        void OnSystemData(const StandIn::SystemData& arData, const StandIn::SystemData::sUpdate& arUpdate);
 
         sHostConfig mConfig;
         std::string mPluginDirectory;
@@ -144,23 +154,22 @@ namespace Host
         std::shared_ptr<ProductModule::VirtualProduct> mpProduct;
         std::vector<std::unique_ptr<StandIn::SystemData>> mSystemData;
         // Settings are reported from their system data: a product may take a setting value
-        // into its system datum without the base's receiver (and so without the observer).
-        struct sSettingReport
-        {
-            const sValueEntry* mpEntry;
-            StandIn::SystemData* mpData;
-            size_t mReported;
-        };
-        std::vector<sSettingReport> mSettingReports;
+        // into its system datum without the base's receiver (and so without the raw data
+        // observer). Updates wait in mPendingSettings, under mMutex, for the end of the cycle.
+        std::map<const StandIn::SystemData*, const sValueEntry*> mSettingEntries;
+        std::vector<std::pair<const sValueEntry*, StandIn::SystemData::sUpdate>> mPendingSettings;
         std::string mProductName;
 
         mutable std::mutex mMutex; // never held while calling into the product or the driver
+        std::condition_variable mCycleReported;
+        std::uint64_t mReportedCycles = 0;
         ValueSink mSink;
         CycleHook mCycleHook;
         std::uint64_t mCurrentCycle = 1;
         std::uint64_t mReadings = 0;
         std::uint64_t mValues = 0;
-        std::vector<std::uint64_t> mValuesPerCycle;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> mValuesPerCycle;
+        bool mValuesPerCycleCut = false;
         std::uint64_t mValuesThisCycle = 0;
     };
 

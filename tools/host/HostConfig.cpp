@@ -1,6 +1,7 @@
 // Reading the host's JSON configuration; every refusal names the key and the value.
 #include "HostConfig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -92,7 +93,7 @@ namespace Host
 
             [[noreturn]] void Fail(const std::string& arWhat) const
             {
-                throw ConfigError("'" + mKey + "': " + mrValue.dump() + " " + arWhat);
+                throw ConfigError("'" + mKey + "': " + StandIn::Excerpt(mrValue) + " " + arWhat);
             }
 
             void ExpectObject(const std::set<std::string>& arKnown) const
@@ -105,7 +106,7 @@ namespace Host
                 {
                     if (arKnown.count(wItem.key()) == 0)
                     {
-                        throw ConfigError("'" + Join(wItem.key().c_str()) + "': unknown key");
+                        throw ConfigError("'" + Join(wItem.key()) + "': unknown key");
                     }
                 }
             }
@@ -173,7 +174,12 @@ namespace Host
             }
 
         private:
-            std::string Join(const char* apName) const { return mKey.empty() ? std::string(apName) : mKey + "." + apName; }
+            // Keys come from the document: printed cut, with control bytes escaped.
+            std::string Join(const std::string& arName) const
+            {
+                const std::string wName = StandIn::Printable(arName);
+                return mKey.empty() ? wName : mKey + "." + wName;
+            }
 
             const Json& mrValue;
             std::string mKey;
@@ -233,6 +239,23 @@ namespace Host
             }
         }
 
+        // The largest magnitude a value of the format can have before its resolution is applied.
+        double LargestRaw(eValueFormatType aFormat, int aLength)
+        {
+            switch (aFormat)
+            {
+            case ConfigurationModule::VALUE_FORMAT_IEE754_32:
+                return static_cast<double>(std::numeric_limits<float>::max());
+            case ConfigurationModule::VALUE_FORMAT_IEE754_64:
+                return std::numeric_limits<double>::max();
+            case ConfigurationModule::VALUE_FORMAT_STRING:
+            case ConfigurationModule::VALUE_FORMAT_VERSION:
+                return 0.0; // texts take no resolution
+            default:
+                return std::ldexp(1.0, 16 * std::min(std::max(aLength, 1), 4));
+            }
+        }
+
         sValueEntry ReadValue(const Node& arNode, bool aIsSetting, bool aLocalIo)
         {
             std::set<std::string> wKnown = {"name", "channel", "id", "format", "resolution", "group", "mask", "rank", "not_available", "in_card"};
@@ -271,11 +294,22 @@ namespace Host
                 {
                     throw ConfigError("'" + arNode.Key() + ".length': missing (a " + FormatName(wEntry.mFormat) + " value needs its register count)");
                 }
+                if (wAddress + wLength > 0x10000)
+                {
+                    (arNode.Has("length") ? arNode["length"] : arNode["address"])
+                        .Fail("runs past register 65535 (" + std::to_string(wLength) + " registers from address " + std::to_string(wAddress) + ")");
+                }
             }
             const double wResolution = arNode.Has("resolution") ? arNode["resolution"].Number() : 1.0;
+            if (arNode.Has("resolution") && !std::isfinite(wResolution * LargestRaw(wEntry.mFormat, wLength)))
+            {
+                arNode["resolution"].Fail(std::string("makes ") + FormatName(wEntry.mFormat) + " values non-finite");
+            }
             const std::int16_t wGroup = static_cast<std::int16_t>(arNode.Has("group") ? arNode["group"].Integer(1, 0x7FFF) : 0);
             const std::int64_t wMask = arNode.Has("mask") ? arNode["mask"].Integer(1, std::numeric_limits<long long>::max()) : 0;
-            const std::int64_t wRank = arNode.Has("rank") ? arNode["rank"].Integer(1, 64) : 0;
+            // Rank 1 is the lowest bit of the value the registers hold (at most 64 bits).
+            const int wBits = wEntry.mFormat == ConfigurationModule::VALUE_FORMAT_BINARY && !aLocalIo ? std::min(64, 16 * wLength) : 64;
+            const std::int64_t wRank = arNode.Has("rank") ? arNode["rank"].Integer(1, wBits) : 0;
             const bool wHasNotAvailable = arNode.Has("not_available");
             const double wNotAvailable = wHasNotAvailable ? arNode["not_available"].Number() : 0.0;
 
@@ -455,6 +489,18 @@ namespace Host
             {
                 throw ConfigError("'" + wCommunication.Key() + ".address': missing");
             }
+            if (!wLocalIo)
+            {
+                // A product with no valid slave address accepts its settings and then reads nothing.
+                const std::string& wAddress = arConfig.mCommunication["address"];
+                const bool wDigits = !wAddress.empty() && wAddress.size() <= 3 &&
+                                     wAddress.find_first_not_of("0123456789") == std::string::npos;
+                const int wSlave = wDigits ? std::stoi(wAddress) : 0;
+                if (wSlave < 1 || wSlave > 247)
+                {
+                    wCommunication["address"].Fail("is not a slave address 1..247");
+                }
+            }
             if (wProduct.Has("groups"))
             {
                 arConfig.mHasGroups = true;
@@ -467,6 +513,10 @@ namespace Host
                     wRecord.mId = static_cast<std::uint16_t>(wGroup["id"].Integer(1, 0x7FFF));
                     wRecord.mAddress = static_cast<std::uint16_t>(wGroup["address"].Integer(0, 0xFFFF));
                     wRecord.mLength = static_cast<std::uint16_t>(wGroup["length"].Integer(1, 125));
+                    if (wRecord.mAddress + wRecord.mLength > 0x10000)
+                    {
+                        wGroup["length"].Fail("registers from address " + std::to_string(wRecord.mAddress) + " run past register 65535");
+                    }
                     if (arConfig.mGroups.count(wRecord.mId) > 0)
                     {
                         wGroup["id"].Fail("is given twice");
@@ -490,9 +540,25 @@ namespace Host
                     {
                         wList[wIndex]["id"].Fail("is given twice on channel " + std::to_string(wEntry.mChannel));
                     }
-                    if (!wEntry.mIsSetting && wEntry.mService.mGroupId > 0 && !arConfig.mGroups.count(static_cast<std::uint16_t>(wEntry.mService.mGroupId)))
+                    const std::int16_t wGroupId = wEntry.mIsSetting ? wEntry.mSetting.mGroupId : wEntry.mService.mGroupId;
+                    if (wGroupId > 0)
                     {
-                        wList[wIndex]["group"].Fail("names no group of 'product.groups'");
+                        auto wGroup = arConfig.mGroups.find(static_cast<std::uint16_t>(wGroupId));
+                        if (wGroup == arConfig.mGroups.end())
+                        {
+                            wList[wIndex]["group"].Fail("names no group of 'product.groups'");
+                        }
+                        // A member outside its group's registers is never part of the group's block read.
+                        const int wAddress = wEntry.mIsSetting ? wEntry.mSetting.mAddress : wEntry.mService.mAddress;
+                        const int wLength = wEntry.mIsSetting ? wEntry.mSetting.mLength : wEntry.mService.mLength;
+                        const int wFirst = wGroup->second.mAddress;
+                        const int wLast = wFirst + wGroup->second.mLength - 1;
+                        if (!wLocalIo && (wAddress < wFirst || wAddress + wLength - 1 > wLast))
+                        {
+                            wList[wIndex]["address"].Fail("with length " + std::to_string(wLength) + " lies outside the registers " +
+                                                          std::to_string(wFirst) + ".." + std::to_string(wLast) + " of group " +
+                                                          std::to_string(wGroupId));
+                        }
                     }
                     arConfig.mValues.push_back(wEntry);
                 }
@@ -588,6 +654,10 @@ namespace Host
         wConfig.mPath = arPath;
         const size_t wSlash = arPath.find_last_of('/');
         wConfig.mDirectory = wSlash == std::string::npos ? std::string(".") : arPath.substr(0, wSlash == 0 ? 1 : wSlash);
+        if (!StandIn::CheckJsonDepth(arText, arError))
+        {
+            return false;
+        }
         try
         {
             const Json wRoot = Json::parse(arText);
@@ -595,7 +665,7 @@ namespace Host
         }
         catch (const Json::parse_error& arException)
         {
-            arError = std::string("not valid JSON: ") + arException.what();
+            arError = "not valid JSON: " + StandIn::Printable(arException.what(), 200);
             return false;
         }
         catch (const ConfigError& arException)
@@ -605,7 +675,7 @@ namespace Host
         }
         catch (const Json::exception& arException)
         {
-            arError = arException.what();
+            arError = StandIn::Printable(arException.what(), 200);
             return false;
         }
         if (wConfig.mCycles == 0 && wConfig.mSeconds == 0.0)
@@ -632,7 +702,9 @@ namespace Host
     bool ParseReadingLine(const std::string& arLine, sReading& arReading, bool& arHasReading, std::string& arError)
     {
         arHasReading = false;
-        std::istringstream wStream(arLine);
+        // Lines ending CR LF (written on another system) read as their LF form.
+        const std::string wLine = !arLine.empty() && arLine.back() == '\r' ? arLine.substr(0, arLine.size() - 1) : arLine;
+        std::istringstream wStream(wLine);
         std::string wInput;
         if (!(wStream >> wInput) || wInput[0] == '#')
         {
@@ -647,7 +719,7 @@ namespace Host
         }
         else if (!InputFromText(wInput, wReading.mInput))
         {
-            arError = "'" + wInput + "' is not an input (1..8 or a name such as PULSE1)";
+            arError = "'" + StandIn::Printable(wInput) + "' is not an input (1..8 or a name such as PULSE1)";
             return false;
         }
         using ExtensionModule::eLocalIoType;
@@ -655,7 +727,7 @@ namespace Host
         {
             if (wValue != "true" && wValue != "false" && wValue != "1" && wValue != "0")
             {
-                arError = "'" + wValue + "' is not a status reading (true, false, 1 or 0)";
+                arError = "'" + StandIn::Printable(wValue) + "' is not a status reading (true, false, 1 or 0)";
                 return false;
             }
             wReading.mIsFlag = true;

@@ -19,6 +19,10 @@ namespace Host
             "  Runs the product plug-in that CONFIG.json names against a Modbus RTU line (a serial device or\n"
             "  the built-in simulated slave) or against the local-I/O driver, and prints every value received.\n";
 
+        // One printed line of texts from plug-ins and configurations: control bytes escaped, and
+        // cut, however long the texts inside it were.
+        std::string Line(const std::string& arText) { return StandIn::Printable(arText, 1000); }
+
         bool ParseCount(const std::string& arText, double& arValue)
         {
             char* wpEnd = nullptr;
@@ -26,12 +30,27 @@ namespace Host
             return !arText.empty() && wpEnd != nullptr && *wpEnd == '\0' && arValue > 0.0;
         }
 
-        std::string Join(const std::vector<std::uint64_t>& arValues)
+        // Values per cycle: "21,19,19"; a run of more than three equal counts as "19*500", and
+        // "..." when cycles came after the last run kept.
+        std::string Join(const sSummary& arSummary)
         {
             std::string wText;
-            for (std::uint64_t wValue : arValues)
+            for (const auto& wRun : arSummary.mValuesPerCycle)
             {
-                wText += (wText.empty() ? "" : ",") + std::to_string(wValue);
+                const std::string wCount = std::to_string(wRun.first);
+                if (wRun.second > 3)
+                {
+                    wText += (wText.empty() ? "" : ",") + wCount + "*" + std::to_string(wRun.second);
+                    continue;
+                }
+                for (std::uint64_t wIndex = 0; wIndex < wRun.second; ++wIndex)
+                {
+                    wText += (wText.empty() ? "" : ",") + wCount;
+                }
+            }
+            if (arSummary.mValuesPerCycleCut)
+            {
+                wText += ",...";
             }
             return wText.empty() ? "-" : wText;
         }
@@ -75,7 +94,7 @@ namespace Host
             }
             else
             {
-                arErr << "ovel-host: error: bad argument '" << wArg << "'\n" << gscUsage;
+                arErr << "ovel-host: error: bad argument '" << Line(wArg) << "'\n" << gscUsage;
                 return EXIT_USAGE;
             }
         }
@@ -89,7 +108,7 @@ namespace Host
         std::string wError;
         if (!LoadConfig(wConfigPath, wConfig, wError))
         {
-            arErr << "ovel-host: error: bad configuration " << wConfigPath << ": " << wError << "\n";
+            arErr << "ovel-host: error: bad configuration " << Line(wConfigPath + ": " + wError) << "\n";
             return EXIT_BAD_CONFIGURATION;
         }
         if (wCycles > 0.0 || wSeconds > 0.0)
@@ -110,37 +129,46 @@ namespace Host
         const eExitCode wCode = wSession.Open(wError, wWarnings);
         if (wCode != EXIT_OK)
         {
-            arErr << "ovel-host: error: " << wError << "\n";
+            arErr << "ovel-host: error: " << Line(wError) << "\n";
             return wCode;
         }
+        // The run keeps only what it prints: the backend's log and system data histories and the
+        // simulator's requests would grow for the whole run. Restored for in-process callers.
+        struct sRecordingOff
+        {
+            bool mWas = StandIn::IsRecording();
+            sRecordingOff() { StandIn::SetRecording(false); }
+            ~sRecordingOff() { StandIn::SetRecording(mWas); }
+        } wRecordingOff;
         if (wSession.Simulator() != nullptr)
         {
-            // The summary needs only the served count; kept requests would grow for the whole run.
             wSession.Simulator()->SetRecording(false);
         }
         {
             std::lock_guard<std::mutex> wLock(wPrintMutex);
             if (wConfig.IsLocalIo())
             {
-                arOut << "# driver " << wSession.DriverPlugin().Name() << " " << wSession.DriverPlugin().Version() << ", product "
-                      << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
-                      << wSession.ProductPlugin().ModuleVersion() << ")\n";
+                arOut << Line("# driver " + wSession.DriverPlugin().Name() + " " + wSession.DriverPlugin().Version() + ", product " +
+                              wSession.ProductPlugin().Name() + " " + wSession.ProductPlugin().Version() + " (extension module " +
+                              wSession.ProductPlugin().ModuleVersion() + ")")
+                      << "\n";
             }
             else
             {
                 const auto& wLine = wSession.Driver()->GetLineSettings();
-                arOut << "# product " << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
-                      << wSession.ProductPlugin().ModuleVersion() << ") on " << wLine.mDevice << " at " << wLine.mBaudRate << " baud "
-                      << wLine.mDataBits << wLine.mParity << wLine.mStopBits;
+                std::ostringstream wHeader;
+                wHeader << "# product " << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
+                        << wSession.ProductPlugin().ModuleVersion() << ") on " << wLine.mDevice << " at " << wLine.mBaudRate << " baud "
+                        << wLine.mDataBits << wLine.mParity << wLine.mStopBits;
                 if (wConfig.mSimulated)
                 {
-                    arOut << ", simulated slave " << wConfig.mRegisterMap.mSlave << " from " << wConfig.mRegisterMapPath;
+                    wHeader << ", simulated slave " << wConfig.mRegisterMap.mSlave << " from " << wConfig.mRegisterMapPath;
                 }
-                arOut << "\n";
+                arOut << Line(wHeader.str()) << "\n";
             }
             for (const auto& wWarning : wWarnings)
             {
-                arErr << "ovel-host: warning: " << wWarning << "\n";
+                arErr << "ovel-host: warning: " << Line(wWarning) << "\n";
             }
             arOut << std::flush;
         }
@@ -165,7 +193,7 @@ namespace Host
                     bool wHasReading = false;
                     if (!ParseReadingLine(wText, wReading, wHasReading, wError))
                     {
-                        arErr << "ovel-host: error: standard input line " << wLineNumber << ": " << wError << "\n";
+                        arErr << "ovel-host: error: standard input line " << wLineNumber << ": " << Line(wError) << "\n";
                         return EXIT_BAD_CONFIGURATION;
                     }
                     if (wHasReading)
@@ -183,7 +211,7 @@ namespace Host
             }
             if (!wFed)
             {
-                arErr << "ovel-host: error: driver " << wSession.DriverPlugin().Name() << " published no input interface\n";
+                arErr << "ovel-host: error: driver " << Line(wSession.DriverPlugin().Name()) << " published no input interface\n";
                 return EXIT_PLUGIN;
             }
             const sSummary wSummary = wSession.Summary();
@@ -215,7 +243,7 @@ namespace Host
         wBus << wBusMs;
         arOut << "summary cycles=" << wSummary.mLine.mCycles << " transactions=" << wSummary.mLine.mTransactions << " answered=" << wSummary.mLine.mAnswered
               << " timeouts=" << wSummary.mLine.mTimeouts << " errors=" << wSummary.mLine.mErrors << " broadcasts=" << wSummary.mLine.mBroadcasts
-              << " values=" << wSummary.mValues << " values_per_cycle=" << Join(wSummary.mValuesPerCycle) << " bus_ms_per_cycle=" << wBus.str();
+              << " values=" << wSummary.mValues << " values_per_cycle=" << Join(wSummary) << " bus_ms_per_cycle=" << wBus.str();
         if (wConfig.mSimulated)
         {
             arOut << " simulator_served=" << wSummary.mSimulatorServed;

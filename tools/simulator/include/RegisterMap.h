@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace StandIn
 {
     // File form:
@@ -23,10 +25,21 @@ namespace StandIn
         std::set<std::uint16_t> mExceptions;
     };
 
-    // The digits after a "0x" prefix (the caller decides which prefixes it takes), read in base
-    // 16 with every character used. Return value: false when they are no such number or do not
-    // fit a long long. Shared with the host's configuration, which writes numbers the same way.
+    // The digits after a "0x" prefix (the caller decides which prefixes it takes): one or more
+    // hexadecimal digits and nothing else (no space, sign or second prefix). Return value: false
+    // when they are no such number or do not fit a long long. Shared with the host's configuration, which writes numbers the same way.
     bool ParseHexDigits(const std::string& arDigits, long long& arValue);
+
+    // One-line messages about JSON documents that may be hostile, shared with the host's
+    // configuration: bounded in depth, in length and free of control bytes.
+    constexpr int gscMaxJsonDepth = 64;
+    // Return value: false, with a reason, when the document's text nests arrays and objects deeper
+    // than gscMaxJsonDepth (checked before parsing: printing or walking it would recurse that deep).
+    bool CheckJsonDepth(const std::string& arText, std::string& arError);
+    // The text with control bytes escaped (\xNN), cut after at most aLimit bytes ("..." then).
+    std::string Printable(const std::string& arText, std::size_t aLimit = 64);
+    // The value's JSON text, cut after about aLimit bytes ("..." then) and built only that far.
+    std::string Excerpt(const nlohmann::json& arValue, std::size_t aLimit = 64);
 
     // Return value: true when the text is a valid map; otherwise false with a one-line reason
     // naming the key and the value in arError.

@@ -1,6 +1,8 @@
 // Reading a register map from its JSON form.
 #include "RegisterMap.h"
 
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -12,7 +14,65 @@ namespace StandIn
     {
         using Json = nlohmann::json;
 
-        std::string Shown(const Json& arValue) { return arValue.dump(); }
+        std::string Shown(const Json& arValue) { return Excerpt(arValue); }
+
+        // How many leading bytes of arText fit aLimit without cutting a UTF-8 sequence.
+        std::size_t CutAt(const std::string& arText, std::size_t aLimit)
+        {
+            if (arText.size() <= aLimit)
+            {
+                return arText.size();
+            }
+            std::size_t wAt = aLimit;
+            while (wAt > 0 && (static_cast<unsigned char>(arText[wAt]) & 0xC0) == 0x80)
+            {
+                --wAt;
+            }
+            return wAt;
+        }
+
+        std::string Quote(const std::string& arText) { return Json(arText).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+        // Appends the value's JSON text to arOut until arOut holds more than aLimit bytes.
+        void AppendExcerpt(const Json& arValue, std::string& arOut, std::size_t aLimit, int aDepth)
+        {
+            if (arOut.size() > aLimit)
+            {
+                return;
+            }
+            if (aDepth > gscMaxJsonDepth)
+            {
+                arOut += "...";
+                return;
+            }
+            if (arValue.is_object() || arValue.is_array())
+            {
+                const bool wObject = arValue.is_object();
+                arOut += wObject ? '{' : '[';
+                bool wFirst = true;
+                for (auto wIt = arValue.begin(); wIt != arValue.end() && arOut.size() <= aLimit; ++wIt)
+                {
+                    arOut += wFirst ? "" : ",";
+                    wFirst = false;
+                    if (wObject)
+                    {
+                        const std::string& wKey = wIt.key();
+                        arOut += Quote(wKey.substr(0, CutAt(wKey, aLimit + 1))) + ":";
+                    }
+                    AppendExcerpt(*wIt, arOut, aLimit, aDepth + 1);
+                }
+                arOut += wObject ? '}' : ']';
+            }
+            else if (arValue.is_string())
+            {
+                const std::string& wText = arValue.get_ref<const std::string&>();
+                arOut += Quote(wText.substr(0, CutAt(wText, aLimit + 1)));
+            }
+            else
+            {
+                arOut += arValue.dump();
+            }
+        }
 
         // A number in aMin..aMax, or a "0x" hexadecimal text.
         bool ReadNumber(const Json& arValue, long long aMin, long long aMax, long long& arResult)
@@ -64,8 +124,91 @@ namespace StandIn
         }
     }
 
+    bool CheckJsonDepth(const std::string& arText, std::string& arError)
+    {
+        int wDepth = 0;
+        bool wInString = false;
+        for (std::size_t wAt = 0; wAt < arText.size(); ++wAt)
+        {
+            const char wChar = arText[wAt];
+            if (wInString)
+            {
+                if (wChar == '\\')
+                {
+                    ++wAt;
+                }
+                else if (wChar == '"')
+                {
+                    wInString = false;
+                }
+            }
+            else if (wChar == '"')
+            {
+                wInString = true;
+            }
+            else if (wChar == '[' || wChar == '{')
+            {
+                if (++wDepth > gscMaxJsonDepth)
+                {
+                    arError = "not valid JSON: lists and objects nest deeper than " + std::to_string(gscMaxJsonDepth) + " levels at byte " +
+                              std::to_string(wAt + 1);
+                    return false;
+                }
+            }
+            else if (wChar == ']' || wChar == '}')
+            {
+                --wDepth;
+            }
+        }
+        return true;
+    }
+
+    std::string Printable(const std::string& arText, std::size_t aLimit)
+    {
+        const std::size_t wKept = CutAt(arText, aLimit);
+        std::string wResult;
+        for (std::size_t wAt = 0; wAt < wKept; ++wAt)
+        {
+            const unsigned char wChar = static_cast<unsigned char>(arText[wAt]);
+            if (wChar < 0x20 || wChar == 0x7F)
+            {
+                char wEscape[8];
+                std::snprintf(wEscape, sizeof(wEscape), "\\x%02X", wChar);
+                wResult += wEscape;
+            }
+            else
+            {
+                wResult += static_cast<char>(wChar);
+            }
+        }
+        return wKept < arText.size() ? wResult + "..." : wResult;
+    }
+
+    std::string Excerpt(const Json& arValue, std::size_t aLimit)
+    {
+        std::string wText;
+        AppendExcerpt(arValue, wText, aLimit, 0);
+        if (wText.size() <= aLimit)
+        {
+            return wText;
+        }
+        return wText.substr(0, CutAt(wText, aLimit)) + "...";
+    }
+
     bool ParseHexDigits(const std::string& arDigits, long long& arValue)
     {
+        // std::stoll alone would take leading space, a sign and a second "0x".
+        if (arDigits.empty())
+        {
+            return false;
+        }
+        for (char wChar : arDigits)
+        {
+            if (!std::isxdigit(static_cast<unsigned char>(wChar)))
+            {
+                return false;
+            }
+        }
         size_t wUsed = 0;
         long long wValue = 0;
         try
@@ -87,13 +230,17 @@ namespace StandIn
     bool ParseRegisterMap(const std::string& arText, sRegisterMap& arMap, std::string& arError)
     {
         Json wRoot;
+        if (!CheckJsonDepth(arText, arError))
+        {
+            return false;
+        }
         try
         {
             wRoot = Json::parse(arText);
         }
         catch (const Json::parse_error& arException)
         {
-            arError = std::string("not valid JSON: ") + arException.what();
+            arError = "not valid JSON: " + Printable(arException.what(), 200);
             return false;
         }
         if (!wRoot.is_object())
@@ -107,7 +254,7 @@ namespace StandIn
             if (wItem.key() != "slave" && wItem.key() != "blocks" && wItem.key() != "unanswered" && wItem.key() != "exceptions" &&
                 wItem.key() != "comment")
             {
-                arError = "'" + wItem.key() + "': unknown key";
+                arError = "'" + Printable(wItem.key()) + "': unknown key";
                 return false;
             }
         }
@@ -161,7 +308,14 @@ namespace StandIn
                                   " is not a register value 0..65535 or 0x0000..0xFFFF";
                         return false;
                     }
-                    wMap.mRegisters[static_cast<std::uint16_t>(wAddress + static_cast<long long>(wOffset))] = static_cast<std::uint16_t>(wValue);
+                    const auto wRegister = static_cast<std::uint16_t>(wAddress + static_cast<long long>(wOffset));
+                    if (!wMap.mRegisters.emplace(wRegister, static_cast<std::uint16_t>(wValue)).second)
+                    {
+                        // Two blocks giving one register: which value the slave serves would depend on their order.
+                        arError = "'" + wKey + ".registers[" + std::to_string(wOffset) + "]': register " + std::to_string(wRegister) +
+                                  " is already given by an earlier block";
+                        return false;
+                    }
                 }
             }
         }
