@@ -247,7 +247,9 @@ namespace Host
             case ConfigurationModule::VALUE_FORMAT_IEE754_32:
                 return static_cast<double>(std::numeric_limits<float>::max());
             case ConfigurationModule::VALUE_FORMAT_IEE754_64:
-                return std::numeric_limits<double>::max();
+                // Any factor above 1 could overflow the very largest doubles, which no device
+                // reports as a reading: only a resolution that is itself non-finite is refused.
+                return 1.0;
             case ConfigurationModule::VALUE_FORMAT_STRING:
             case ConfigurationModule::VALUE_FORMAT_VERSION:
                 return 0.0; // texts take no resolution
