@@ -23,6 +23,9 @@ namespace ConfigurationModule
         REQUEST_TYPE_WRITE_TIME = 6,
         REQUEST_TYPE_REMOVE = 7
     };
+    // Fixed numbers: stored configurations hold them; 0 to 6 are also those of the Modbus request types.
+    static_assert(static_cast<int>(eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD) == 2);
+    static_assert(static_cast<int>(eRequestType::REQUEST_TYPE_REMOVE) == 7);
 
     enum eValueFormatType
     {
@@ -42,6 +45,10 @@ namespace ConfigurationModule
         VALUE_FORMAT_VERSION = 13,
         VALUE_FORMAT_BINARY = 14
     };
+    // Fixed numbers, also written into Modbus requests; 32 bits in the records the backend lays out.
+    static_assert(VALUE_FORMAT_U16 == 2 && VALUE_FORMAT_STRING == 8 && VALUE_FORMAT_IEE754_32 == 9);
+    static_assert(VALUE_FORMAT_VERSION == 13 && VALUE_FORMAT_BINARY == 14);
+    static_assert(sizeof(eValueFormatType) == 4);
 
     // One register group: a run of registers read in one block.
     struct sGroupConfigType

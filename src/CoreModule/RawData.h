@@ -16,6 +16,9 @@ namespace CoreModule
         RAW_DATA_STATUS_TIMEOUT = 3,
         RAW_DATA_STATUS_ERROR = 4
     };
+    // Fixed numbers: the backend is built against them.
+    static_assert(RAW_DATA_STATUS_VALID == 1 && RAW_DATA_STATUS_NOT_AVAILABLE == 2);
+    static_assert(RAW_DATA_STATUS_TIMEOUT == 3 && RAW_DATA_STATUS_ERROR == 4);
 
     // Plug-ins create and copy raw data, so the data members below are the layout every plug-in
     // compiles in; the inline accessors read mStatus, mChannelId and mId there. They are

@@ -10,6 +10,8 @@ namespace ExtensionModule
         DIRECT_READ_REGISTER = 0,
         DIRECT_WRITE_REGISTER = 1
     };
+    // Fixed numbers: the backend is built against them.
+    static_assert(DIRECT_READ_REGISTER == 0 && DIRECT_WRITE_REGISTER == 1);
 
     enum class eFieldbusErrorType : std::int32_t
     {
@@ -28,4 +30,9 @@ namespace ExtensionModule
         DRIVER_ERROR = 12,
         NOT_SUPPORTED = 13
     };
+    // Fixed numbers: the backend and the drivers are built against them.
+    static_assert(static_cast<int>(eFieldbusErrorType::NO_ERROR) == 0);
+    static_assert(static_cast<int>(eFieldbusErrorType::TIMEOUT_ERROR) == 6);
+    static_assert(static_cast<int>(eFieldbusErrorType::BAD_PARAMETERS) == 10);
+    static_assert(static_cast<int>(eFieldbusErrorType::NOT_SUPPORTED) == 13);
 }

@@ -24,6 +24,8 @@ namespace ExtensionModule
             SYNCHRONOUS = 0,
             ASYNCHRONOUS = 1
         } eFunctionalMode;
+        // Fixed numbers: the backend is built against them.
+        static_assert(SYNCHRONOUS == 0 && ASYNCHRONOUS == 1);
 
         using CallbackFunction = std::function<void(void*)>;
         // Hands a container back to the backend: true with a new result, false when its request ended.

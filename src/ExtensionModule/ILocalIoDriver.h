@@ -20,6 +20,16 @@ namespace ExtensionModule
         LOCALIO_TEMPERATURE_INTERNAL = 7,
         LOCALIO_TEMPERATURE_PT100 = 8
     };
+    // Fixed numbers: the backend is built against them, and a local-I/O product's "address" setting holds them.
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_NONE) == 0);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1) == 1);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2) == 2);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1) == 3);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2) == 4);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_ANALOG_INPUT1) == 5);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_ANALOG_INPUT2) == 6);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL) == 7);
+    static_assert(static_cast<int>(eLocalIoType::LOCALIO_TEMPERATURE_PT100) == 8);
 
     class OVEL_BACKEND_API ILocalIoDriver
     {

@@ -24,4 +24,6 @@ namespace ExtensionModule
         STATS_FIELDBUS_ERROR_BY_PRODUCT_ID_RATIO_X1000,
         STATS_ALL_VALUES
     } eStatisticIdentifier;
+    // Fixed numbers, 0 to 17 in the order above: the backend is built against them.
+    static_assert(STATS_IDENT_VIRTUAL_PRODUCT_ID_X1 == 0 && STATS_ALL_VALUES == 17);
 }

@@ -12,6 +12,8 @@ namespace LoggingModule
         LOG_MODULE_EXTENSION = 7,
         LOG_MODULE_PRODUCT = 9
     };
+    // Fixed numbers: the backend is built against them.
+    static_assert(LOG_MODULE_EXTENSION == 7 && LOG_MODULE_PRODUCT == 9);
 
     // Every operation records one entry: module number, origin ("<mangled pointer type>::<operation>")
     // and message text. Return value: none. Errors: none reported to the caller.

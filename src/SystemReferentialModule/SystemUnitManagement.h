@@ -10,6 +10,8 @@ namespace SystemReferentialModule
         SYSTEM_UNIT_NONE = 1,          // no unit, no conversion
         SYSTEM_UNIT_TEMPERATURE = 111  // degree Celsius, the system unit of temperatures
     };
+    // Fixed numbers: the backend is built against them.
+    static_assert(SYSTEM_UNIT_NONE == 1 && SYSTEM_UNIT_TEMPERATURE == 111);
 
     class OVEL_BACKEND_API SystemUnitManagement
     {

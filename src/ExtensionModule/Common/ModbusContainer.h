@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConfigurationModule/ConfigurationTypes.h"
 #include "CoreModule/RawData.h"
 #include "ExtensionModule/ExtensionModuleToolbox.h"
 #include "ExtensionModule/IContainer.h"
@@ -30,6 +31,22 @@ namespace ExtensionModule
         MODBUS_REQ_BROADCAST_TIME_SYNC = 11,
         MODBUS_REQ_REMOVE_BROADCAST_TIME_SYNC = 12
     };
+    // Fixed numbers: the Modbus RTU driver is built against them.
+    static_assert(MODBUS_REQ_DATA_CYCLIC_READ == 2 && MODBUS_REQ_DATA_LONG_TIME_READ == 3 && MODBUS_REQ_REMOVE == 10);
+    static_assert(MODBUS_REQ_BROADCAST_TIME_SYNC == 11 && MODBUS_REQ_REMOVE_BROADCAST_TIME_SYNC == 12);
+    static_assert(sizeof(eModbusContainerRequestType) == 4);
+    // A service request takes its container's type from its configured type by number.
+    static_assert(static_cast<int>(ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DIAG) == MODBUS_REQ_DIAG_READ);
+    static_assert(static_cast<int>(ConfigurationModule::eRequestType::REQUEST_TYPE_READ_IDENTIFICATION) == MODBUS_REQ_IDENT_READ);
+    static_assert(static_cast<int>(ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD) ==
+                  MODBUS_REQ_DATA_CYCLIC_READ);
+    static_assert(static_cast<int>(ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_LONG_TIME_ADD) ==
+                  MODBUS_REQ_DATA_LONG_TIME_READ);
+    static_assert(static_cast<int>(ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_INSTANTANEOUS) ==
+                  MODBUS_REQ_DATA_INSTANTANEOUS_READ);
+    static_assert(static_cast<int>(ConfigurationModule::eRequestType::REQUEST_TYPE_WRITE_DATA) ==
+                  MODBUS_REQ_DATA_INSTANTANEOUS_WRITE);
+    static_assert(static_cast<int>(ConfigurationModule::eRequestType::REQUEST_TYPE_WRITE_TIME) == MODBUS_REQ_TIME_WRITE);
 
     enum eModbusRequestParameterType
     {
@@ -50,6 +67,12 @@ namespace ExtensionModule
         MODBUS_REQ_PARAM_MASK = 14,
         MODBUS_REQ_PARAM_RANK = 15
     };
+    // Fixed numbers: the Modbus RTU driver is built against them.
+    static_assert(MODBUS_REQ_PARAM_SLAVE_ADDRESS == 1 && MODBUS_REQ_PARAM_DATA_ADDRESS == 2 && MODBUS_REQ_PARAM_DATA_FORMAT == 3);
+    static_assert(MODBUS_REQ_PARAM_DATA_LENGTH == 4 && MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS == 7 &&
+                  MODBUS_REQ_PARAM_DATA_PRIORITY == 8);
+    static_assert(MODBUS_REQ_PARAM_DATA_GROUP_ID == 9 && MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL == 10);
+    static_assert(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN == 11 && MODBUS_REQ_PARAM_MASK == 14 && MODBUS_REQ_PARAM_RANK == 15);
 
     class ModbusContainer : public IContainer
     {

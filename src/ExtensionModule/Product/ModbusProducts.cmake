@@ -7,13 +7,17 @@ target_link_libraries(ovel_modbus_product PUBLIC ovel_interface ovel_modbus_acce
 # ovel_add_modbus_product(<deliverable> <Class>): the class's own code (<Class>/<Class>.h, and
 # <Class>/<Class>.cpp when it has one) as ovel_product_<Class>, which tests link without the
 # entry points; and the plug-in <deliverable>, which adds <Class>/<Class>Extension.cpp.
+# A class with a .cpp is compiled once, into a static library (position-independent, as the
+# plug-ins need); a header-only class is an interface library over the shared product code.
 function(ovel_add_modbus_product DELIVERABLE CLASS)
   set(wDir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${CLASS}")
-  add_library(ovel_product_${CLASS} INTERFACE)
   if(EXISTS "${wDir}/${CLASS}.cpp")
-    target_sources(ovel_product_${CLASS} INTERFACE "${wDir}/${CLASS}.cpp")
+    add_library(ovel_product_${CLASS} STATIC "${wDir}/${CLASS}.cpp")
+    target_link_libraries(ovel_product_${CLASS} PUBLIC ovel_modbus_product)
+  else()
+    add_library(ovel_product_${CLASS} INTERFACE)
+    target_link_libraries(ovel_product_${CLASS} INTERFACE ovel_modbus_product)
   endif()
-  target_link_libraries(ovel_product_${CLASS} INTERFACE ovel_modbus_product)
   ovel_add_plugin(${DELIVERABLE} SOURCES "${wDir}/${CLASS}Extension.cpp" LIBS ovel_product_${CLASS})
   set_property(GLOBAL APPEND PROPERTY OVEL_MODBUS_PRODUCT_PLUGINS ${DELIVERABLE})
 endfunction()

@@ -7,31 +7,24 @@ namespace ExtensionModule
 {
     namespace
     {
-        const LocalIoProductBase::sProductProfile scProfile = {
-            typeid(AnalogInput*).name(),
-            {eLocalIoType::LOCALIO_ANALOG_INPUT1, eLocalIoType::LOCALIO_ANALOG_INPUT2},
-            true,
-            LocalIoProductBase::REQUEST_ADDED_INFORMATION,
-            "Failed to initialize communication: Invalid driver provided!",
-            "Failed to initialize communication: Local I/O type setting is missing in analog input virtual product configuration!",
-            "Failed to initialize communication: Local I/O type setting is incompatible with analog input!",
-            "Local I/O type setting is missing in analog input virtual product configuration!",
-            "Local I/O type setting is incompatible with analog input!",
-            "Request already exists!",
-            "Connected fieldbus driver is not LOCALIO!",
-            "Local I/O type is not set!",
-            "Additional service is not set!",
-            "No connected fieldbus driver!",
-            "Request failed!",
-            "Request added!",
-            "No request exists!",
-            "Unknown service!",
-            "Request not released by the driver: its container is left to the driver!",
-            "Add request about setting is not available on AnalogInput",
-            "Unknown container type!",
-            "Unknown container!",
-            "Invalid raw data format!",
-        };
+        LocalIoProductBase::sProductProfile MakeProfile()
+        {
+            LocalIoProductBase::sProductProfile wProfile;
+            wProfile.mClassOrigin = typeid(AnalogInput*).name();
+            wProfile.mAcceptedTypes[0] = eLocalIoType::LOCALIO_ANALOG_INPUT1;
+            wProfile.mAcceptedTypes[1] = eLocalIoType::LOCALIO_ANALOG_INPUT2;
+            wProfile.mRefusesUnconfiguredService = true;
+            wProfile.mRequestAddedLog = LocalIoProductBase::REQUEST_ADDED_INFORMATION;
+            LocalIoProductBase::sProductTexts& wrTexts = wProfile.mTexts;
+            wrTexts = LocalIoProductBase::ExclaimedTexts();
+            wrTexts.mpMissingType = "Local I/O type setting is missing in analog input virtual product configuration!";
+            wrTexts.mpIncompatibleType = "Local I/O type setting is incompatible with analog input!";
+            wrTexts.mpServiceNotConfigured = "Additional service is not set!";
+            wrTexts.mpSettingNotAvailable = "Add request about setting is not available on AnalogInput";
+            return wProfile;
+        }
+
+        const LocalIoProductBase::sProductProfile scProfile = MakeProfile();
 
         // Raw readings (thousandths of the input's unit) inside the measuring window, both bounds valid.
         const std::int32_t scLowestValidRaw = 3900;
@@ -58,7 +51,7 @@ namespace ExtensionModule
         const CoreModule::RawData::UndecodedRawDataType wBytes = wrRawData.GetRawBytes();
         if (wBytes.size() != 4)
         {
-            LogReadingError(Profile().mpInvalidRawData);
+            LogReadingError(Profile().mTexts.mpInvalidRawData);
             return;
         }
         const std::int32_t wRawValue = DecodeSigned32(wBytes);

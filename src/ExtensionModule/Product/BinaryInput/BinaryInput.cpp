@@ -9,31 +9,23 @@ namespace ExtensionModule
 {
     namespace
     {
-        const LocalIoProductBase::sProductProfile scProfile = {
-            typeid(BinaryInput*).name(),
-            {eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2},
-            false,
-            LocalIoProductBase::REQUEST_ADDED_DEBUG,
-            "Failed to initialize communication: Invalid driver provided!",
-            "Failed to initialize communication: Local I/O type setting is missing in binary input virtual product configuration!",
-            "Failed to initialize communication: Local I/O type setting is incompatible with binary input!",
-            "Local I/O type setting is missing in binary input virtual product configuration!",
-            "Local I/O type setting is incompatible with binary input!",
-            "Request already exists!",
-            "Connected fieldbus driver is not LOCALIO!",
-            "Local I/O type is not set!",
-            nullptr,
-            "No connected fieldbus driver!",
-            "Request failed!",
-            "Request added!",
-            "No request exists!",
-            "Unknown service!",
-            "Request not released by the driver: its container is left to the driver!",
-            "Add request about setting is not available on BinaryInput",
-            "Unknown container type!",
-            "Unknown container!",
-            "Invalid raw data format!",
-        };
+        LocalIoProductBase::sProductProfile MakeProfile()
+        {
+            LocalIoProductBase::sProductProfile wProfile;
+            wProfile.mClassOrigin = typeid(BinaryInput*).name();
+            wProfile.mAcceptedTypes[0] = eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1;
+            wProfile.mAcceptedTypes[1] = eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2;
+            wProfile.mRefusesUnconfiguredService = false;
+            wProfile.mRequestAddedLog = LocalIoProductBase::REQUEST_ADDED_DEBUG;
+            LocalIoProductBase::sProductTexts& wrTexts = wProfile.mTexts;
+            wrTexts = LocalIoProductBase::ExclaimedTexts();
+            wrTexts.mpMissingType = "Local I/O type setting is missing in binary input virtual product configuration!";
+            wrTexts.mpIncompatibleType = "Local I/O type setting is incompatible with binary input!";
+            wrTexts.mpSettingNotAvailable = "Add request about setting is not available on BinaryInput";
+            return wProfile;
+        }
+
+        const LocalIoProductBase::sProductProfile scProfile = MakeProfile();
     }
 
     BinaryInput::BinaryInput() : LocalIoProductBase(scProfile)
@@ -58,7 +50,7 @@ namespace ExtensionModule
         wrRawData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
         if (wBytes.size() != 1)
         {
-            LogReadingError(Profile().mpInvalidRawData);
+            LogReadingError(Profile().mTexts.mpInvalidRawData);
             return;
         }
         wrRawData.SetValue(wBytes[0] != 0 ? 1.0 : 0.0);

@@ -71,6 +71,7 @@ namespace ExtensionModule
     {
         const char* const scDriverName = "LOCALIO";
         const char* const scAddressKey = "address";
+        const char* const scInitializeLeadIn = "Failed to initialize communication: ";
 
         // Reads a base-10 int as the standard text-to-int conversion does (leading white space, a sign, digits up to
         // the first other character) but reports no number and out of range through the result instead of throwing.
@@ -87,6 +88,25 @@ namespace ExtensionModule
             arValue = static_cast<int>(wValue);
             return true;
         }
+    }
+
+    LocalIoProductBase::sProductTexts LocalIoProductBase::ExclaimedTexts()
+    {
+        sProductTexts wTexts;
+        wTexts.mpInvalidDriver = "Invalid driver provided!";
+        wTexts.mpRequestAlreadyExists = "Request already exists!";
+        wTexts.mpNotLocalIo = "Connected fieldbus driver is not LOCALIO!";
+        wTexts.mpTypeNotSet = "Local I/O type is not set!";
+        wTexts.mpNoDriver = "No connected fieldbus driver!";
+        wTexts.mpRequestFailed = "Request failed!";
+        wTexts.mpRequestAdded = "Request added!";
+        wTexts.mpNoRequest = "No request exists!";
+        wTexts.mpUnknownService = "Unknown service!";
+        wTexts.mpContainerLeftToDriver = "Request not released by the driver: its container is left to the driver!";
+        wTexts.mpUnknownContainerType = "Unknown container type!";
+        wTexts.mpUnknownContainer = "Unknown container!";
+        wTexts.mpInvalidRawData = "Invalid raw data format!";
+        return wTexts;
     }
 
     LocalIoProductBase::LocalIoProductBase(const sProductProfile& arProfile)
@@ -128,7 +148,7 @@ namespace ExtensionModule
         {
             // A live driver kept the subscription: deleting the container would leave the driver writing into freed
             // memory, so it stays with the driver, cut off from this product by the reading link.
-            LogError("RemoveFieldbusRequest", mpProfile->mpContainerLeftToDriver);
+            LogError("RemoveFieldbusRequest", mpProfile->mTexts.mpContainerLeftToDriver);
         }
         mpContainer = nullptr;
     }
@@ -141,20 +161,20 @@ namespace ExtensionModule
             std::shared_ptr<IFieldbusDriver> wpDriver = apDriver.lock();
             if (!wpDriver || wpDriver->GetName() != scDriverName)
             {
-                LogError(scOperation, mpProfile->mpInitInvalidDriver);
+                LogError(scOperation, scInitializeLeadIn + std::string(mpProfile->mTexts.mpInvalidDriver));
                 return false;
             }
         }
         const auto wAddress = arCommSettings.find(scAddressKey);
         if (wAddress == arCommSettings.end())
         {
-            LogError(scOperation, mpProfile->mpInitMissingType);
+            LogError(scOperation, scInitializeLeadIn + std::string(mpProfile->mTexts.mpMissingType));
             return false;
         }
         eLocalIoType wType = eLocalIoType::LOCALIO_NONE;
         if (!ReadAcceptedType(wAddress->second, wType))
         {
-            LogError(scOperation, mpProfile->mpInitIncompatibleType);
+            LogError(scOperation, scInitializeLeadIn + std::string(mpProfile->mTexts.mpIncompatibleType));
             return false;
         }
         mType = wType;
@@ -167,13 +187,13 @@ namespace ExtensionModule
         const auto wAddress = arCommSettings.find(scAddressKey);
         if (wAddress == arCommSettings.end())
         {
-            LogError(scOperation, mpProfile->mpUpdateMissingType);
+            LogError(scOperation, mpProfile->mTexts.mpMissingType);
             return false;
         }
         eLocalIoType wType = eLocalIoType::LOCALIO_NONE;
         if (!ReadAcceptedType(wAddress->second, wType))
         {
-            LogError(scOperation, mpProfile->mpUpdateIncompatibleType);
+            LogError(scOperation, mpProfile->mTexts.mpIncompatibleType);
             return false;
         }
         if (wType == mType)
@@ -196,22 +216,22 @@ namespace ExtensionModule
         static const char* const scOperation = "AddFieldbusRequest";
         if (mpContainer != nullptr)
         {
-            LogError(scOperation, mpProfile->mpRequestAlreadyExists);
+            LogError(scOperation, mpProfile->mTexts.mpRequestAlreadyExists);
             return false;
         }
         if (GetConnectedFieldbusType() != scDriverName)
         {
-            LogError(scOperation, mpProfile->mpNotLocalIo);
+            LogError(scOperation, mpProfile->mTexts.mpNotLocalIo);
             return false;
         }
         if (mType == eLocalIoType::LOCALIO_NONE)
         {
-            LogError(scOperation, mpProfile->mpTypeNotSet);
+            LogError(scOperation, mpProfile->mTexts.mpTypeNotSet);
             return false;
         }
         if (mpProfile->mRefusesUnconfiguredService && !aSettings.mConfigured)
         {
-            LogError(scOperation, mpProfile->mpServiceNotConfigured);
+            LogError(scOperation, mpProfile->mTexts.mpServiceNotConfigured);
             return false;
         }
 
@@ -224,12 +244,12 @@ namespace ExtensionModule
         std::shared_ptr<IFieldbusDriver> wpDriver = GetConnectedFieldbus().lock();
         if (!wpDriver)
         {
-            LogError(scOperation, mpProfile->mpNoDriver);
+            LogError(scOperation, mpProfile->mTexts.mpNoDriver);
             return false;
         }
         if (wpDriver->Request(wpContainer.get()) != eFieldbusErrorType::NO_ERROR)
         {
-            LogError(scOperation, mpProfile->mpRequestFailed);
+            LogError(scOperation, mpProfile->mTexts.mpRequestFailed);
             return false;
         }
         mpContainer = wpContainer.release();
@@ -238,11 +258,11 @@ namespace ExtensionModule
         {
         case REQUEST_ADDED_INFORMATION:
             LoggingModule::LoggerManager::LogInformationMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin(scOperation),
-                                                                mpProfile->mpRequestAdded);
+                                                                mpProfile->mTexts.mpRequestAdded);
             break;
         case REQUEST_ADDED_DEBUG:
             LoggingModule::LoggerManager::LogDebugMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin(scOperation),
-                                                          mpProfile->mpRequestAdded);
+                                                          mpProfile->mTexts.mpRequestAdded);
             break;
         case REQUEST_ADDED_NOT_LOGGED:
             break;
@@ -252,7 +272,7 @@ namespace ExtensionModule
 
     bool LocalIoProductBase::AddFieldbusRequest(std::uint16_t, std::uint16_t, ConfigurationModule::sSettingConfigType)
     {
-        LogError("AddFieldbusRequest", mpProfile->mpSettingNotAvailable);
+        LogError("AddFieldbusRequest", mpProfile->mTexts.mpSettingNotAvailable);
         return false;
     }
 
@@ -261,31 +281,31 @@ namespace ExtensionModule
         static const char* const scOperation = "RemoveFieldbusRequest";
         if (mpContainer == nullptr)
         {
-            LogError(scOperation, mpProfile->mpNoRequest);
+            LogError(scOperation, mpProfile->mTexts.mpNoRequest);
             return false;
         }
         if (aChannelId != 0 || aServiceId != mpContainer->GetServiceId())
         {
-            LogError(scOperation, mpProfile->mpUnknownService);
+            LogError(scOperation, mpProfile->mTexts.mpUnknownService);
             return false;
         }
         if (GetConnectedFieldbusType() != scDriverName)
         {
-            LogError(scOperation, mpProfile->mpNotLocalIo);
+            LogError(scOperation, mpProfile->mTexts.mpNotLocalIo);
             return false;
         }
         mpContainer->SetSubscription(false);
         std::shared_ptr<IFieldbusDriver> wpDriver = GetConnectedFieldbus().lock();
         if (!wpDriver)
         {
-            LogError(scOperation, mpProfile->mpNoDriver);
+            LogError(scOperation, mpProfile->mTexts.mpNoDriver);
             return false;
         }
         // The driver finds the container wherever it is filed, also after a move; only once it has let go may
         // the container be deleted.
         if (wpDriver->Request(mpContainer) != eFieldbusErrorType::NO_ERROR)
         {
-            LogError(scOperation, mpProfile->mpRequestFailed);
+            LogError(scOperation, mpProfile->mTexts.mpRequestFailed);
             return false;
         }
         DeleteContainer(mpContainer);
@@ -299,12 +319,12 @@ namespace ExtensionModule
         LocalIoContainer* wpContainer = dynamic_cast<LocalIoContainer*>(apContainer);
         if (wpContainer == nullptr)
         {
-            LogError(scOperation, mpProfile->mpUnknownContainerType);
+            LogError(scOperation, mpProfile->mTexts.mpUnknownContainerType);
             return nullptr;
         }
         if (wpContainer != mpContainer)
         {
-            LogError(scOperation, mpProfile->mpUnknownContainer);
+            LogError(scOperation, mpProfile->mTexts.mpUnknownContainer);
             return nullptr;
         }
         return wpContainer;
@@ -402,8 +422,8 @@ namespace ExtensionModule
         return mpProfile->mClassOrigin + "::" + apOperation;
     }
 
-    void LocalIoProductBase::LogError(const char* apOperation, const char* apText) const
+    void LocalIoProductBase::LogError(const char* apOperation, const std::string& arText) const
     {
-        LoggingModule::LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin(apOperation), apText);
+        LoggingModule::LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin(apOperation), arText);
     }
 }

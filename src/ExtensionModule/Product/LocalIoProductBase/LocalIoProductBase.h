@@ -26,33 +26,44 @@ namespace ExtensionModule
             REQUEST_ADDED_DEBUG
         };
 
+        // The constant texts of the shared operations' messages, one per case. A text is null for a case the class
+        // does not have: the unconfigured service when the class takes one, the added request when it logs none.
+        struct sProductTexts
+        {
+            // The binding's refusals: InitializeCommunication logs them after "Failed to initialize communication: ",
+            // UpdateCommunication (which checks no driver) the last two as they stand.
+            const char* mpInvalidDriver = nullptr;
+            const char* mpMissingType = nullptr;
+            const char* mpIncompatibleType = nullptr;
+            const char* mpRequestAlreadyExists = nullptr;
+            const char* mpNotLocalIo = nullptr;
+            const char* mpTypeNotSet = nullptr;
+            const char* mpServiceNotConfigured = nullptr;
+            const char* mpNoDriver = nullptr;
+            const char* mpRequestFailed = nullptr;
+            const char* mpRequestAdded = nullptr;
+            const char* mpNoRequest = nullptr;
+            const char* mpUnknownService = nullptr;
+            const char* mpContainerLeftToDriver = nullptr;
+            const char* mpSettingNotAvailable = nullptr;
+            const char* mpUnknownContainerType = nullptr;
+            const char* mpUnknownContainer = nullptr;
+            const char* mpInvalidRawData = nullptr;
+        };
+
         // Everything that tells one local-I/O product from another in the shared operations.
         struct sProductProfile
         {
             std::string mClassOrigin; // the class's pointer type name, the first part of every log origin
-            eLocalIoType mAcceptedTypes[2];
-            bool mRefusesUnconfiguredService;
-            eRequestAddedLog mRequestAddedLog;
-            const char* mpInitInvalidDriver;
-            const char* mpInitMissingType;
-            const char* mpInitIncompatibleType;
-            const char* mpUpdateMissingType;
-            const char* mpUpdateIncompatibleType;
-            const char* mpRequestAlreadyExists;
-            const char* mpNotLocalIo;
-            const char* mpTypeNotSet;
-            const char* mpServiceNotConfigured;
-            const char* mpNoDriver;
-            const char* mpRequestFailed;
-            const char* mpRequestAdded;
-            const char* mpNoRequest;
-            const char* mpUnknownService;
-            const char* mpContainerLeftToDriver;
-            const char* mpSettingNotAvailable;
-            const char* mpUnknownContainerType;
-            const char* mpUnknownContainer;
-            const char* mpInvalidRawData;
+            eLocalIoType mAcceptedTypes[2] = {eLocalIoType::LOCALIO_NONE, eLocalIoType::LOCALIO_NONE};
+            bool mRefusesUnconfiguredService = false;
+            eRequestAddedLog mRequestAddedLog = REQUEST_ADDED_NOT_LOGGED;
+            sProductTexts mTexts;
         };
+
+        // The texts of the cases that name no product, as the analog input, the binary input and the temperature
+        // sensor word them (ending in '!'); each of them adds the texts that name it and those of cases it alone has.
+        static sProductTexts ExclaimedTexts();
 
         ~LocalIoProductBase() override;
         LocalIoProductBase& operator=(const LocalIoProductBase&) = delete;
@@ -109,12 +120,12 @@ namespace ExtensionModule
         // the container may be the one running it and is deleted once that reading has returned.
         void DeleteContainer(LocalIoContainer* apContainer);
         std::string Origin(const char* apOperation) const;
-        void LogError(const char* apOperation, const char* apText) const;
+        void LogError(const char* apOperation, const std::string& arText) const;
 
         const sProductProfile* mpProfile;
         eLocalIoType mType;
-        // The product's one container (mpPulseContainer, mpAnalogInput, mpTemperatureContainer, mpBinaryInput in the
-        // classes' own terms): held here so that subscription, removal and the checks of a reading exist once.
+        // The product's one container, made by AddFieldbusRequest and null while the product holds no request: held
+        // here rather than in each class, so that subscription, removal and the checks of a reading exist once.
         LocalIoContainer* mpContainer;
         std::shared_ptr<sReadingLink> mpReadingLink;
     };

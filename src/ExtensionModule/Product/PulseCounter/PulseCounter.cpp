@@ -11,31 +11,36 @@ namespace ExtensionModule
 {
     namespace
     {
-        const LocalIoProductBase::sProductProfile scProfile = {
-            typeid(PulseCounter*).name(),
-            {eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1, eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2},
-            true,
-            LocalIoProductBase::REQUEST_ADDED_NOT_LOGGED,
-            "Failed to initialize communication: Invalid driver provided.",
-            "Failed to initialize communication: Local I/O type setting is missing in pulse counter virtual product configuration.",
-            "Failed to initialize communication: Local I/O type setting is incompatible with pulse counter.",
-            "Local I/O type setting is missing in pulse counter virtual product configuration.",
-            "Local I/O type setting is incompatible with pulse counter.",
-            "Request already exists.",
-            "Connected fieldbus driver is not LOCALIO.",
-            "Local I/O type is not set.",
-            "Additional service is not set.",
-            "No connected fieldbus driver.",
-            "Request failed.",
-            nullptr,
-            "No request exists.",
-            "Unknown service.",
-            "Request not released by the driver: its container is left to the driver.",
-            "Add request about setting is not available on PulseCounter",
-            "Unknown container type.",
-            "Unknown container.",
-            "Invalid raw data format.",
-        };
+        LocalIoProductBase::sProductProfile MakeProfile()
+        {
+            LocalIoProductBase::sProductProfile wProfile;
+            wProfile.mClassOrigin = typeid(PulseCounter*).name();
+            wProfile.mAcceptedTypes[0] = eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1;
+            wProfile.mAcceptedTypes[1] = eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2;
+            wProfile.mRefusesUnconfiguredService = true;
+            wProfile.mRequestAddedLog = LocalIoProductBase::REQUEST_ADDED_NOT_LOGGED;
+            // The pulse counter's texts end with a full stop; it logs no added request.
+            LocalIoProductBase::sProductTexts& wrTexts = wProfile.mTexts;
+            wrTexts.mpInvalidDriver = "Invalid driver provided.";
+            wrTexts.mpMissingType = "Local I/O type setting is missing in pulse counter virtual product configuration.";
+            wrTexts.mpIncompatibleType = "Local I/O type setting is incompatible with pulse counter.";
+            wrTexts.mpRequestAlreadyExists = "Request already exists.";
+            wrTexts.mpNotLocalIo = "Connected fieldbus driver is not LOCALIO.";
+            wrTexts.mpTypeNotSet = "Local I/O type is not set.";
+            wrTexts.mpServiceNotConfigured = "Additional service is not set.";
+            wrTexts.mpNoDriver = "No connected fieldbus driver.";
+            wrTexts.mpRequestFailed = "Request failed.";
+            wrTexts.mpNoRequest = "No request exists.";
+            wrTexts.mpUnknownService = "Unknown service.";
+            wrTexts.mpContainerLeftToDriver = "Request not released by the driver: its container is left to the driver.";
+            wrTexts.mpSettingNotAvailable = "Add request about setting is not available on PulseCounter";
+            wrTexts.mpUnknownContainerType = "Unknown container type.";
+            wrTexts.mpUnknownContainer = "Unknown container.";
+            wrTexts.mpInvalidRawData = "Invalid raw data format.";
+            return wProfile;
+        }
+
+        const LocalIoProductBase::sProductProfile scProfile = MakeProfile();
     }
 
     PulseCounter::PulseCounter()
@@ -90,7 +95,7 @@ namespace ExtensionModule
         wrRawData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
         if (wBytes.size() != 4)
         {
-            LogReadingError(Profile().mpInvalidRawData);
+            LogReadingError(Profile().mTexts.mpInvalidRawData);
             return;
         }
         const std::int32_t wRawValue = DecodeSigned32(wBytes);

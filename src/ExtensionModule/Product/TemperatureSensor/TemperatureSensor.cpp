@@ -10,31 +10,23 @@ namespace ExtensionModule
 {
     namespace
     {
-        const LocalIoProductBase::sProductProfile scProfile = {
-            typeid(TemperatureSensor*).name(),
-            {eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL, eLocalIoType::LOCALIO_TEMPERATURE_PT100},
-            false,
-            LocalIoProductBase::REQUEST_ADDED_INFORMATION,
-            "Failed to initialize communication: Invalid driver provided!",
-            "Failed to initialize communication: Local I/O type setting is missing in temperature sensor virtual product configuration!",
-            "Failed to initialize communication: Local I/O type setting is incompatible with temperature sensor!",
-            "Local I/O type setting is missing in temperature sensor virtual product configuration!",
-            "Local I/O type setting is incompatible with temperature sensor!",
-            "Request already exists!",
-            "Connected fieldbus driver is not LOCALIO!",
-            "Local I/O type is not set!",
-            nullptr,
-            "No connected fieldbus driver!",
-            "Request failed!",
-            "Request added!",
-            "No request exists!",
-            "Unknown service!",
-            "Request not released by the driver: its container is left to the driver!",
-            "Add request about setting is not available on TemperatureSensor",
-            "Unknown container type!",
-            "Unknown container!",
-            "Invalid raw data format!",
-        };
+        LocalIoProductBase::sProductProfile MakeProfile()
+        {
+            LocalIoProductBase::sProductProfile wProfile;
+            wProfile.mClassOrigin = typeid(TemperatureSensor*).name();
+            wProfile.mAcceptedTypes[0] = eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL;
+            wProfile.mAcceptedTypes[1] = eLocalIoType::LOCALIO_TEMPERATURE_PT100;
+            wProfile.mRefusesUnconfiguredService = false;
+            wProfile.mRequestAddedLog = LocalIoProductBase::REQUEST_ADDED_INFORMATION;
+            LocalIoProductBase::sProductTexts& wrTexts = wProfile.mTexts;
+            wrTexts = LocalIoProductBase::ExclaimedTexts();
+            wrTexts.mpMissingType = "Local I/O type setting is missing in temperature sensor virtual product configuration!";
+            wrTexts.mpIncompatibleType = "Local I/O type setting is incompatible with temperature sensor!";
+            wrTexts.mpSettingNotAvailable = "Add request about setting is not available on TemperatureSensor";
+            return wProfile;
+        }
+
+        const LocalIoProductBase::sProductProfile scProfile = MakeProfile();
     }
 
     TemperatureSensor::TemperatureSensor() : LocalIoProductBase(scProfile)
@@ -58,7 +50,7 @@ namespace ExtensionModule
         wrRawData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
         if (wBytes.size() != 4)
         {
-            LogReadingError(Profile().mpInvalidRawData);
+            LogReadingError(Profile().mTexts.mpInvalidRawData);
             return;
         }
         wrRawData.SetValue(static_cast<double>(DecodeSigned32(wBytes)) * wrRawData.GetResolution());
