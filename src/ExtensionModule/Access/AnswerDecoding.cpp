@@ -21,16 +21,17 @@ namespace ExtensionModule
                 return NumberText::Decimal(arValue);
             }
 
-            // An answer holds exactly two bytes per register it was asked for.
+            // An answer holds exactly two bytes per register it was asked for. The origin is built
+            // only when the mismatch is logged.
             bool HasWordCount(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aWordCount,
-                              const std::string& arOrigin)
+                              const char* apOperation)
             {
                 const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aWordCount);
                 if (arRawData.size() == wExpectedBytes)
                 {
                     return true;
                 }
-                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, arOrigin,
+                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin(apOperation),
                                                               "Format ID and data size are not consistent. Expected (byte) : " +
                                                                   ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
                 return false;
@@ -147,7 +148,7 @@ namespace ExtensionModule
 
         bool FoldBigEndian(const BytesType& arRawData, std::uint16_t aExpectedWordCount, std::uint64_t& arValue)
         {
-            if (!HasWordCount(arRawData, aExpectedWordCount, AccessLog::Origin("ConvertRawData")))
+            if (!HasWordCount(arRawData, aExpectedWordCount, "ConvertRawData"))
             {
                 return false;
             }
@@ -206,8 +207,8 @@ namespace ExtensionModule
         bool TextOfFormat(const BytesType& arRawData, ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
                               std::string& arValue)
         {
-            const std::string wOrigin = AccessLog::Origin("SetRawValueFromItsFormat");
-            if (!HasWordCount(arRawData, aExpectedWordCount, wOrigin))
+            const char* const wOperation = "SetRawValueFromItsFormat";
+            if (!HasWordCount(arRawData, aExpectedWordCount, wOperation))
             {
                 return false;
             }
@@ -229,7 +230,7 @@ namespace ExtensionModule
             {
                 if (arRawData.size() < 3)
                 {
-                    LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, wOrigin,
+                    LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin(wOperation),
                                                                   "Version needs 3 bytes. Real : " + ToText(arRawData.size()));
                     return false;
                 }
@@ -237,7 +238,7 @@ namespace ExtensionModule
                           ToText(static_cast<unsigned>(arRawData[2]));
                 return true;
             }
-            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, wOrigin,
+            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin(wOperation),
                                                           "Unknown format ID ." + ToText(static_cast<int>(aFormat)));
             return false;
         }

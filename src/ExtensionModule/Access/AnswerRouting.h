@@ -10,7 +10,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,16 +59,23 @@ namespace ExtensionModule
         void Discard(ModbusContainer* apContainer);
 
     private:
+        // One entry per call-back running (a call-back may run inside another, on its thread). Only a
+        // few run at once: flat lists, searched from the back, allocate nothing once they have grown.
         struct sCalledBack
         {
-            // One entry per call-back running, by thread (a call-back may run inside another).
-            std::vector<std::thread::id> mThreads;
-            bool mDiscarded = false;
+            const ModbusContainer* mpContainer;
+            std::thread::id mThread;
         };
+
+        bool IsCalledBack(const ModbusContainer* apContainer) const;
 
         CallbackGate mGate;
         std::mutex mMutex;
         std::condition_variable mReturned;
-        std::map<const ModbusContainer*, sCalledBack> mCalledBack;
+        // Discarding threads waiting for a call-back to return.
+        unsigned mWaiting = 0;
+        std::vector<sCalledBack> mCalledBack;
+        // Given up while being called back: deleted when its last call-back returns.
+        std::vector<const ModbusContainer*> mDiscarded;
     };
 }

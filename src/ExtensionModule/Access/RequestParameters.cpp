@@ -1,9 +1,7 @@
-// Request parameters read back as numbers, whatever the locale.
+// Request parameters read back as numbers, whatever the locale: the numbers the container read
+// when each text was stored.
 #include "ExtensionModule/Access/RequestParameters.h"
 
-#include <string>
-
-#include "ExtensionModule/Access/NumberText.h"
 
 namespace ExtensionModule
 {
@@ -11,20 +9,14 @@ namespace ExtensionModule
     {
         std::int64_t Integer(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::int64_t aDefault)
         {
-            std::string wText;
             std::int64_t wValue = aDefault;
-            if (!arContainer.GetRequestParameterValue(aKind, wText) || !NumberText::ParseInteger(wText, wValue))
-            {
-                return aDefault;
-            }
-            return wValue;
+            return arContainer.GetIntegerParameter(aKind, wValue) ? wValue : aDefault;
         }
 
         bool Uint16(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::uint16_t& arValue)
         {
-            std::string wText;
             std::int64_t wValue = 0;
-            if (!arContainer.GetRequestParameterValue(aKind, wText) || !NumberText::ParseInteger(wText, wValue))
+            if (!arContainer.GetIntegerParameter(aKind, wValue))
             {
                 return false;
             }
@@ -34,13 +26,8 @@ namespace ExtensionModule
 
         double Real(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, double aDefault)
         {
-            std::string wText;
             double wValue = aDefault;
-            if (!arContainer.GetRequestParameterValue(aKind, wText) || !NumberText::ParseReal(wText, wValue))
-            {
-                return aDefault;
-            }
-            return wValue;
+            return arContainer.GetRealParameter(aKind, wValue) ? wValue : aDefault;
         }
     }
 }

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "ConfigurationModule/ConfigurationTypes.h"
@@ -93,10 +94,17 @@ namespace ExtensionModule
         void FoldSingleRequests(std::uint16_t aGroupId);
         bool DissolveGroup(std::uint16_t aGroupId, bool aLogWithdrawal);
         void UnlinkMember(ModbusContainer* apMember);
-        bool AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId, const std::string& arOrigin);
+        bool AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId, const char* apOperation);
+        void FileRequest(ModbusContainer* apContainer);
+        void UnfileRequest(ContainerByRequestIdMapType::iterator aIt);
+        bool SendGroupRequest(std::uint16_t aGroupId, const char* apOperation);
+        void RescheduleGroupRequest(std::uint16_t aGroupId, ModbusContainer* apJoining, const char* apOperation);
 
         ConfigurationModule::DictionnaryType mFieldbusSettings;
         ContainerByRequestIdMapType mContainerMap;
+        // The identifiers (ascending) filed in mContainerMap under each channel and identifier stamped
+        // into their raw data: GetContainerId looks them up here instead of walking the table.
+        std::map<std::uint32_t, std::set<std::uint64_t>> mRequestsByStamp;
         std::mutex mContainerMapMutex;
         std::weak_ptr<IFieldbusDriver> mpFieldbusDriver;
         std::string mProductType;

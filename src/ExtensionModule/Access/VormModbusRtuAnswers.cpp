@@ -5,6 +5,8 @@
 // tables and never the table lock, which is held across the driver's Request while the driver may
 // wait for an answer to end. Calls out only to the product's receivers, with no lock held.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ExtensionModule/Access/AccessLog.h"
 #include "ExtensionModule/Access/AnswerDecoding.h"
@@ -86,41 +88,48 @@ namespace ExtensionModule
         // delivery the member is looked for again: one removed or sent on its own meanwhile gets
         // nothing more, and one being delivered is deleted only after its delivery.
         std::uint16_t wGroupId = 0;
-        PelServices::ContainerListType wMembers;
+        std::vector<ModbusContainer*> wMembers;
+        std::uint64_t wRevision = 0;
         {
             std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            const PelServices::ContainerListType* wpList = nullptr;
             if (!mRequestCache.GetGroupIdFromRequestFBID(static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()), wGroupId) ||
-                !mServiceList.GetServicesContainerList(wGroupId, wMembers))
+                (wpList = mServiceList.MembersOf(wGroupId)) == nullptr)
             {
                 return;
             }
+            wMembers.assign(wpList->begin(), wpList->end());
+            wRevision = mServiceList.Revision();
         }
         const eFieldbusErrorType wError = wpGroup->GetRequestError();
         AnswerDecoding::sBlock wBlock;
         const bool wHasBlock = AnswerDecoding::ReadBlock(*wpGroup, wBlock);
+        CoreModule::RawData::UndecodedRawDataType wSlice;
         for (ModbusContainer* wpMember : wMembers)
         {
             AnswerRouting::CallBack wCallBack;
             {
                 std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                const auto& wGroups = mServiceList.GetMembers();
-                auto wGroupIt = wGroups.find(wGroupId);
-                if (wGroupIt == wGroups.end() ||
-                    std::find(wGroupIt->second.begin(), wGroupIt->second.end(), wpMember) == wGroupIt->second.end())
+                // No member list changed since the snapshot: the member is still there.
+                if (mServiceList.Revision() != wRevision)
                 {
-                    continue;
+                    const PelServices::ContainerListType* const wpList = mServiceList.MembersOf(wGroupId);
+                    if (wpList == nullptr || std::find(wpList->begin(), wpList->end(), wpMember) == wpList->end())
+                    {
+                        continue;
+                    }
                 }
                 wCallBack = mpAnswerRouting->StartCallBack(wpMember);
             }
             wpMember->SetRequestError(wError);
             if (wError == eFieldbusErrorType::NO_ERROR)
             {
-                CoreModule::RawData::UndecodedRawDataType wSlice;
+                wSlice = CoreModule::RawData::UndecodedRawDataType();
                 if (wHasBlock)
                 {
                     AnswerDecoding::CutSlice(wBlock, *wpMember, wSlice);
                 }
-                wpMember->SetResults(wSlice);
+                wpMember->SetResults(std::move(wSlice));
             }
             wpMember->ResultCallback();
         }

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "ExtensionModule/Access/NumberText.h"
+
 namespace ExtensionModule
 {
     ModbusContainer::ModbusContainer(eModbusContainerRequestType aRequestType, ResultProcessingCallback aCallback)
@@ -45,7 +47,12 @@ namespace ExtensionModule
 
     bool ModbusContainer::AddRequestParameter(eModbusRequestParameterType aRequestParameterType, std::string aRequestParameterValue)
     {
-        return mRequestParameterMap.emplace(aRequestParameterType, std::move(aRequestParameterValue)).second;
+        auto wInserted = mRequestParameterMap.emplace(aRequestParameterType, std::move(aRequestParameterValue));
+        if (wInserted.second)
+        {
+            ParseParameter(aRequestParameterType, &wInserted.first->second);
+        }
+        return wInserted.second;
     }
 
     bool ModbusContainer::SetRequestParameter(eModbusRequestParameterType aRequestParameterType, std::string aRequestParameterValue)
@@ -56,17 +63,79 @@ namespace ExtensionModule
             return false;
         }
         wIt->second = std::move(aRequestParameterValue);
+        ParseParameter(aRequestParameterType, &wIt->second);
         return true;
     }
 
     bool ModbusContainer::RemoveRequestParameter(eModbusRequestParameterType aRequestParameterType)
     {
-        return mRequestParameterMap.erase(aRequestParameterType) > 0;
+        if (mRequestParameterMap.erase(aRequestParameterType) == 0)
+        {
+            return false;
+        }
+        ParseParameter(aRequestParameterType, nullptr);
+        return true;
     }
 
     void ModbusContainer::ClearRequestParameters()
     {
         mRequestParameterMap.clear();
+        for (sParsedParameter& wrParsed : mParsedParameters)
+        {
+            wrParsed = sParsedParameter();
+        }
+    }
+
+    void ModbusContainer::ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText)
+    {
+        const auto wKind = static_cast<std::size_t>(aRequestParameterType);
+        if (wKind >= mscParsedKinds)
+        {
+            return;
+        }
+        sParsedParameter wParsed;
+        if (apText != nullptr)
+        {
+            wParsed.mIsInteger = NumberText::ParseInteger(*apText, wParsed.mInteger);
+            // Only the not-available value is ever read as a real number.
+            if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL)
+            {
+                wParsed.mIsReal = NumberText::ParseReal(*apText, wParsed.mReal);
+            }
+        }
+        mParsedParameters[wKind] = wParsed;
+    }
+
+    bool ModbusContainer::GetIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
+    {
+        const auto wKind = static_cast<std::size_t>(aRequestParameterType);
+        if (wKind < mscParsedKinds)
+        {
+            if (!mParsedParameters[wKind].mIsInteger)
+            {
+                return false;
+            }
+            arValue = mParsedParameters[wKind].mInteger;
+            return true;
+        }
+        auto wIt = mRequestParameterMap.find(aRequestParameterType);
+        return wIt != mRequestParameterMap.end() && NumberText::ParseInteger(wIt->second, arValue);
+    }
+
+    bool ModbusContainer::GetRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const
+    {
+        const auto wKind = static_cast<std::size_t>(aRequestParameterType);
+        if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL)
+        {
+            if (!mParsedParameters[wKind].mIsReal)
+            {
+                return false;
+            }
+            arValue = mParsedParameters[wKind].mReal;
+            return true;
+        }
+        auto wIt = mRequestParameterMap.find(aRequestParameterType);
+        return wIt != mRequestParameterMap.end() && NumberText::ParseReal(wIt->second, arValue);
     }
 
     std::set<eModbusRequestParameterType> ModbusContainer::GetRequestParameterList() const
@@ -108,8 +177,8 @@ namespace ExtensionModule
 
     void ModbusContainer::SetResults(std::vector<std::uint8_t> aResults)
     {
-        std::string wLittleEndian;
-        if (GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, wLittleEndian) && wLittleEndian == "1")
+        auto wOrder = mRequestParameterMap.find(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN);
+        if (wOrder != mRequestParameterMap.end() && wOrder->second == "1")
         {
             mRawDataFromFieldbus.SetRawBytes(ReverseRegisterOrder(aResults));
         }

@@ -1,6 +1,7 @@
 // The Modbus request container passed between the access layer and the Modbus RTU driver.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,12 +94,31 @@ namespace ExtensionModule
         // Consumes aData; a byte left over (odd count) is dropped.
         std::vector<std::uint8_t> ReverseRegisterOrder(std::vector<std::uint8_t>& aData);
 
+        // What a parameter's text says as a number, read when the text was stored, so that answers
+        // never parse: true when the kind is present and its whole text is a decimal integer (or,
+        // for GetRealParameter, a number), as NumberText reads it; arValue untouched otherwise.
+        bool GetIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const;
+        bool GetRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const;
+
     private:
+        // The numbers of the kinds 0 to 15, kept beside their texts; a kind out of that range is
+        // parsed when asked.
+        struct sParsedParameter
+        {
+            bool mIsInteger = false;
+            bool mIsReal = false;
+            std::int64_t mInteger = 0;
+            double mReal = 0.0;
+        };
+        static constexpr std::size_t mscParsedKinds = 16;
+        void ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText);
+
         std::uint64_t mFieldbusRequestIdentifier;
         eModbusContainerRequestType mRequestType;
         ResultProcessingCallback mResultCallback;
         RequestParameterMapType mRequestParameterMap;
         eFieldbusErrorType mRequestError;
         CoreModule::RawData mRawDataFromFieldbus;
+        sParsedParameter mParsedParameters[mscParsedKinds];
     };
 }
