@@ -41,13 +41,17 @@ namespace ExtensionModule
         void Decode(ModbusContainer& arContainer, const std::string& arProductType)
         {
             CoreModule::RawData& wrData = arContainer.GetTheContainerRawData();
-            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_ERROR);
-            wrData.SetValue(0.0);
+            // Status and value start as an error with 0.0; they are written into the raw datum once,
+            // at the end.
+            int wStatus = CoreModule::RAW_DATA_STATUS_ERROR;
+            double wResult = 0.0;
+            bool wHasText = false;
+            std::string wText;
 
             const eFieldbusErrorType wError = arContainer.GetRequestError();
             if (wError == eFieldbusErrorType::TIMEOUT_ERROR)
             {
-                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_TIMEOUT);
+                wStatus = CoreModule::RAW_DATA_STATUS_TIMEOUT;
             }
             else if (wError == eFieldbusErrorType::NO_ERROR)
             {
@@ -73,11 +77,10 @@ namespace ExtensionModule
 
                 if (wFormat == ConfigurationModule::VALUE_FORMAT_STRING || wFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
                 {
-                    std::string wValue;
-                    if (TextOfFormat(wBytes, wFormat, wLength, wValue))
+                    if (TextOfFormat(wBytes, wFormat, wLength, wText))
                     {
-                        wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
-                        wrData.SetValue(wValue);
+                        wStatus = CoreModule::RAW_DATA_STATUS_VALID;
+                        wHasText = true;
                         wConverted = true;
                     }
                 }
@@ -89,14 +92,14 @@ namespace ExtensionModule
                         wConverted = true;
                         if (static_cast<double>(wValue) == wNotAvailable || wRank <= 0)
                         {
-                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
+                            wStatus = CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE;
                         }
                         else
                         {
                             // Rank 1 is the least significant bit; a rank beyond 64 names no bit of the value.
                             const bool wSet = wRank <= 64 && ((wValue >> (wRank - 1)) & 1U) != 0;
-                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
-                            wrData.SetValue(wSet ? 1.0 : 0.0);
+                            wStatus = CoreModule::RAW_DATA_STATUS_VALID;
+                            wResult = wSet ? 1.0 : 0.0;
                         }
                     }
                 }
@@ -124,13 +127,13 @@ namespace ExtensionModule
                                                             std::isnan(wDecoded);
                             if (wNotAvailableValue)
                             {
-                                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
-                                wrData.SetValue(wDecoded);
+                                wStatus = CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE;
+                                wResult = wDecoded;
                             }
                             else
                             {
-                                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
-                                wrData.SetValue(wrData.GetResolution() * wDecoded);
+                                wStatus = CoreModule::RAW_DATA_STATUS_VALID;
+                                wResult = wrData.GetResolution() * wDecoded;
                             }
                         }
                     }
@@ -143,6 +146,12 @@ namespace ExtensionModule
                                                                      ToText(wrData.GetChannel()) + ", " +
                                                                      ToText(wrData.GetIdentifier()) + ")");
                 }
+            }
+            wrData.SetStatus(wStatus);
+            wrData.SetValue(wResult);
+            if (wHasText)
+            {
+                wrData.SetValue(wText);
             }
         }
 

@@ -88,6 +88,8 @@ namespace ExtensionModule
         void GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer, ModbusContainer* apSingleContainer,
                                                  CoreModule::RawData::UndecodedRawDataType& arData);
 
+        // ProcessResponse past its type test: the result callables hand over a ModbusContainer.
+        void DeliverResponse(ModbusContainer& arContainer, CoreModule::eSystemDataType aType);
         std::string StoredAddress();
         ModbusContainer::ResultProcessingCallback MakeResultCallback(CoreModule::eSystemDataType aType);
         ModbusContainer::ResultProcessingCallback MakeGroupResultCallback();

@@ -5,7 +5,6 @@
 // tables and never the table lock, which is held across the driver's Request while the driver may
 // wait for an answer to end. Calls out only to the product's receivers, with no lock held.
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "ExtensionModule/Access/AccessLog.h"
@@ -31,7 +30,12 @@ namespace ExtensionModule
                 return;
             }
             const AnswerRouting::CallBack wCallBack = wpKeep->StartCallBack(apContainer);
-            wpTo->ProcessResponse(apContainer, wType);
+            if (apContainer == nullptr)
+            {
+                wpTo->ProcessResponse(apContainer, wType);
+                return;
+            }
+            wpTo->DeliverResponse(*apContainer, wType);
         };
     }
 
@@ -61,8 +65,13 @@ namespace ExtensionModule
                                                           "Unknown container.");
             return;
         }
-        AnswerDecoding::Decode(*wpContainer, mProductType);
-        CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
+        DeliverResponse(*wpContainer, aType);
+    }
+
+    void VormModbusRtu::DeliverResponse(ModbusContainer& arContainer, CoreModule::eSystemDataType aType)
+    {
+        AnswerDecoding::Decode(arContainer, mProductType);
+        CoreModule::RawData& wrData = arContainer.GetTheContainerRawData();
         if (aType == CoreModule::ServiceType)
         {
             if (mUpdateSystemDatas)
@@ -124,12 +133,12 @@ namespace ExtensionModule
             wpMember->SetRequestError(wError);
             if (wError == eFieldbusErrorType::NO_ERROR)
             {
-                wSlice = CoreModule::RawData::UndecodedRawDataType();
+                wSlice.clear();
                 if (wHasBlock)
                 {
                     AnswerDecoding::CutSlice(wBlock, *wpMember, wSlice);
                 }
-                wpMember->SetResults(std::move(wSlice));
+                wpMember->StoreResults(wSlice);
             }
             wpMember->ResultCallback();
         }

@@ -84,6 +84,7 @@ namespace ExtensionModule
         {
             wrParsed = sParsedParameter();
         }
+        mLeastSignificantFirst = false;
     }
 
     void ModbusContainer::ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText)
@@ -104,36 +105,20 @@ namespace ExtensionModule
             }
         }
         mParsedParameters[wKind] = wParsed;
+        if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_LITTLEENDIAN)
+        {
+            mLeastSignificantFirst = apText != nullptr && *apText == "1";
+        }
     }
 
-    bool ModbusContainer::GetIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
+    bool ModbusContainer::ParseIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
     {
-        const auto wKind = static_cast<std::size_t>(aRequestParameterType);
-        if (wKind < mscParsedKinds)
-        {
-            if (!mParsedParameters[wKind].mIsInteger)
-            {
-                return false;
-            }
-            arValue = mParsedParameters[wKind].mInteger;
-            return true;
-        }
         auto wIt = mRequestParameterMap.find(aRequestParameterType);
         return wIt != mRequestParameterMap.end() && NumberText::ParseInteger(wIt->second, arValue);
     }
 
-    bool ModbusContainer::GetRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const
+    bool ModbusContainer::ParseRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const
     {
-        const auto wKind = static_cast<std::size_t>(aRequestParameterType);
-        if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL)
-        {
-            if (!mParsedParameters[wKind].mIsReal)
-            {
-                return false;
-            }
-            arValue = mParsedParameters[wKind].mReal;
-            return true;
-        }
         auto wIt = mRequestParameterMap.find(aRequestParameterType);
         return wIt != mRequestParameterMap.end() && NumberText::ParseReal(wIt->second, arValue);
     }
@@ -177,14 +162,26 @@ namespace ExtensionModule
 
     void ModbusContainer::SetResults(std::vector<std::uint8_t> aResults)
     {
-        auto wOrder = mRequestParameterMap.find(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN);
-        if (wOrder != mRequestParameterMap.end() && wOrder->second == "1")
+        if (mLeastSignificantFirst)
         {
             mRawDataFromFieldbus.SetRawBytes(ReverseRegisterOrder(aResults));
         }
         else
         {
             mRawDataFromFieldbus.SetRawBytes(aResults);
+        }
+    }
+
+    void ModbusContainer::StoreResults(const std::vector<std::uint8_t>& arResults)
+    {
+        if (mLeastSignificantFirst)
+        {
+            std::vector<std::uint8_t> wResults(arResults);
+            mRawDataFromFieldbus.SetRawBytes(ReverseRegisterOrder(wResults));
+        }
+        else
+        {
+            mRawDataFromFieldbus.SetRawBytes(arResults);
         }
     }
 

@@ -84,6 +84,8 @@ namespace ExtensionModule
 
         // Stores the response bytes; reverses the register order when the word-order parameter is exactly "1".
         void SetResults(std::vector<std::uint8_t> aResults);
+        // SetResults without taking the bytes over: the caller keeps its buffer for the next one.
+        void StoreResults(const std::vector<std::uint8_t>& arResults);
         std::vector<std::uint8_t> GetResults() const;
 
         void SetFieldbusRequestId(std::uint64_t aId);
@@ -97,8 +99,34 @@ namespace ExtensionModule
         // What a parameter's text says as a number, read when the text was stored, so that answers
         // never parse: true when the kind is present and its whole text is a decimal integer (or,
         // for GetRealParameter, a number), as NumberText reads it; arValue untouched otherwise.
-        bool GetIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const;
-        bool GetRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const;
+        bool GetIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
+        {
+            const auto wKind = static_cast<std::size_t>(aRequestParameterType);
+            if (wKind >= mscParsedKinds)
+            {
+                return ParseIntegerParameter(aRequestParameterType, arValue);
+            }
+            if (!mParsedParameters[wKind].mIsInteger)
+            {
+                return false;
+            }
+            arValue = mParsedParameters[wKind].mInteger;
+            return true;
+        }
+        bool GetRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const
+        {
+            if (aRequestParameterType != MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL)
+            {
+                return ParseRealParameter(aRequestParameterType, arValue);
+            }
+            const sParsedParameter& wrParsed = mParsedParameters[MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL];
+            if (!wrParsed.mIsReal)
+            {
+                return false;
+            }
+            arValue = wrParsed.mReal;
+            return true;
+        }
 
     private:
         // The numbers of the kinds 0 to 15, kept beside their texts; a kind out of that range is
@@ -112,6 +140,8 @@ namespace ExtensionModule
         };
         static constexpr std::size_t mscParsedKinds = 16;
         void ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText);
+        bool ParseIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const;
+        bool ParseRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const;
 
         std::uint64_t mFieldbusRequestIdentifier;
         eModbusContainerRequestType mRequestType;
@@ -120,5 +150,7 @@ namespace ExtensionModule
         eFieldbusErrorType mRequestError;
         CoreModule::RawData mRawDataFromFieldbus;
         sParsedParameter mParsedParameters[mscParsedKinds];
+        // The word-order parameter is exactly "1".
+        bool mLeastSignificantFirst = false;
     };
 }
