@@ -72,7 +72,8 @@ namespace ExtensionModule
                 // Read at full width as a signed 64-bit number and applied as its bit pattern.
                 const std::uint64_t wMask = static_cast<std::uint64_t>(RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_MASK, 0));
                 const std::int64_t wRank = RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_RANK, 0);
-                const CoreModule::RawData::UndecodedRawDataType wBytes = wrData.GetRawBytes();
+                // The bytes the answer stored in the raw datum, read where the container keeps them.
+                const CoreModule::RawData::UndecodedRawDataType& wBytes = arContainer.StoredResults();
                 bool wConverted = false;
 
                 if (wFormat == ConfigurationModule::VALUE_FORMAT_STRING || wFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
@@ -274,7 +275,7 @@ namespace ExtensionModule
             {
                 return false;
             }
-            arBlock.mBytes = arGroupContainer.GetResults();
+            arBlock.mpBytes = &arGroupContainer.StoredResults();
             return true;
         }
 
@@ -290,13 +291,14 @@ namespace ExtensionModule
             const std::int32_t wOffset = static_cast<std::int32_t>(wAddress) - static_cast<std::int32_t>(arBlock.mAddress);
             const bool wInside = wOffset >= 0 && static_cast<std::int32_t>(wAddress) + wLength <=
                                                      static_cast<std::int32_t>(arBlock.mAddress) + arBlock.mLength;
-            if (!wInside || arBlock.mBytes.size() != 2U * static_cast<std::size_t>(arBlock.mLength))
+            if (!wInside || arBlock.mpBytes == nullptr || arBlock.mpBytes->size() != 2U * static_cast<std::size_t>(arBlock.mLength))
             {
                 return;
             }
             const std::size_t wBegin = 2U * static_cast<std::size_t>(wOffset);
-            arData.insert(arData.end(), arBlock.mBytes.begin() + static_cast<std::ptrdiff_t>(wBegin),
-                          arBlock.mBytes.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
+            const BytesType& wrBytes = *arBlock.mpBytes;
+            arData.insert(arData.end(), wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin),
+                          wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
         }
     }
 }

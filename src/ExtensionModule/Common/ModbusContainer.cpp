@@ -162,14 +162,7 @@ namespace ExtensionModule
 
     void ModbusContainer::SetResults(std::vector<std::uint8_t> aResults)
     {
-        if (mLeastSignificantFirst)
-        {
-            mRawDataFromFieldbus.SetRawBytes(ReverseRegisterOrder(aResults));
-        }
-        else
-        {
-            mRawDataFromFieldbus.SetRawBytes(aResults);
-        }
+        StoreResults(aResults);
     }
 
     void ModbusContainer::StoreResults(const std::vector<std::uint8_t>& arResults)
@@ -177,12 +170,14 @@ namespace ExtensionModule
         if (mLeastSignificantFirst)
         {
             std::vector<std::uint8_t> wResults(arResults);
-            mRawDataFromFieldbus.SetRawBytes(ReverseRegisterOrder(wResults));
+            mStoredResults = ReverseRegisterOrder(wResults);
         }
         else
         {
-            mRawDataFromFieldbus.SetRawBytes(arResults);
+            // Assigned, not rebuilt: the buffer of the previous answer is used again.
+            mStoredResults.assign(arResults.begin(), arResults.end());
         }
+        mRawDataFromFieldbus.SetRawBytes(mStoredResults);
     }
 
     std::vector<std::uint8_t> ModbusContainer::GetResults() const

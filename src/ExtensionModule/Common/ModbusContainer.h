@@ -86,6 +86,8 @@ namespace ExtensionModule
         void SetResults(std::vector<std::uint8_t> aResults);
         // SetResults without taking the bytes over: the caller keeps its buffer for the next one.
         void StoreResults(const std::vector<std::uint8_t>& arResults);
+        // The bytes the last answer stored into the raw datum, as it holds them, without a copy.
+        const std::vector<std::uint8_t>& StoredResults() const { return mStoredResults; }
         std::vector<std::uint8_t> GetResults() const;
 
         void SetFieldbusRequestId(std::uint64_t aId);
@@ -150,6 +152,7 @@ namespace ExtensionModule
         eFieldbusErrorType mRequestError;
         CoreModule::RawData mRawDataFromFieldbus;
         sParsedParameter mParsedParameters[mscParsedKinds];
+        std::vector<std::uint8_t> mStoredResults;
         // The word-order parameter is exactly "1".
         bool mLeastSignificantFirst = false;
     };
