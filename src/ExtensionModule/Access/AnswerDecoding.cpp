@@ -21,20 +21,30 @@ namespace ExtensionModule
                 return NumberText::Decimal(arValue);
             }
 
-            // An answer holds exactly two bytes per register it was asked for. The origin is built
-            // only when the mismatch is logged.
-            bool HasWordCount(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aWordCount,
-                              const char* apOperation)
+            // The failures are logged out of line, so that the answer's way through stays short;
+            // the origin is built only when something is logged.
+            [[gnu::noinline, gnu::cold]] bool LogWordCountMismatch(std::size_t aExpectedBytes, std::size_t aRealBytes,
+                                                                   const char* apOperation)
             {
-                const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aWordCount);
-                if (arRawData.size() == wExpectedBytes)
-                {
-                    return true;
-                }
                 LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin(apOperation),
                                                               "Format ID and data size are not consistent. Expected (byte) : " +
-                                                                  ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
+                                                                  ToText(aExpectedBytes) + "Real : " + ToText(aRealBytes));
                 return false;
+            }
+
+            [[gnu::noinline, gnu::cold]] bool LogUnhandledFormat(std::int64_t aFormatNumber)
+            {
+                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
+                                                              "Unhandled format ID ." + ToText(aFormatNumber));
+                return false;
+            }
+
+            // An answer holds exactly two bytes per register it was asked for.
+            inline bool HasWordCount(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aWordCount,
+                                     const char* apOperation)
+            {
+                const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aWordCount);
+                return arRawData.size() == wExpectedBytes || LogWordCountMismatch(wExpectedBytes, arRawData.size(), apOperation);
             }
         }
 
@@ -45,8 +55,6 @@ namespace ExtensionModule
             // at the end.
             int wStatus = CoreModule::RAW_DATA_STATUS_ERROR;
             double wResult = 0.0;
-            bool wHasText = false;
-            std::string wText;
 
             const eFieldbusErrorType wError = arContainer.GetRequestError();
             if (wError == eFieldbusErrorType::TIMEOUT_ERROR)
@@ -78,11 +86,14 @@ namespace ExtensionModule
 
                 if (wFormat == ConfigurationModule::VALUE_FORMAT_STRING || wFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
                 {
+                    std::string wText;
                     if (TextOfFormat(wBytes, wFormat, wLength, wText))
                     {
-                        wStatus = CoreModule::RAW_DATA_STATUS_VALID;
-                        wHasText = true;
-                        wConverted = true;
+                        // The numeric value goes to 0.0 first, as on every answer.
+                        wrData.SetValue(0.0);
+                        wrData.SetValue(wText);
+                        wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
+                        return;
                     }
                 }
                 else if (wFormat == ConfigurationModule::VALUE_FORMAT_BINARY)
@@ -117,8 +128,7 @@ namespace ExtensionModule
                         }
                         if (!wKnownFormat)
                         {
-                            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
-                                                                          "Unhandled format ID ." + ToText(wFormatNumber));
+                            LogUnhandledFormat(wFormatNumber);
                         }
                         else if (NumberOfFormat(wValue, wFormat, wDecoded))
                         {
@@ -150,10 +160,6 @@ namespace ExtensionModule
             }
             wrData.SetStatus(wStatus);
             wrData.SetValue(wResult);
-            if (wHasText)
-            {
-                wrData.SetValue(wText);
-            }
         }
 
         bool FoldBigEndian(const BytesType& arRawData, std::uint16_t aExpectedWordCount, std::uint64_t& arValue)
@@ -208,9 +214,7 @@ namespace ExtensionModule
                 arValue = static_cast<double>(static_cast<std::int8_t>(static_cast<std::uint8_t>(aRawValue)));
                 return true;
             default:
-                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
-                                                              "Unhandled format ID ." + ToText(static_cast<int>(aFormat)));
-                return false;
+                return LogUnhandledFormat(static_cast<int>(aFormat));
             }
         }
 

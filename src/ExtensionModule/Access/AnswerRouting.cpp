@@ -43,9 +43,10 @@ namespace ExtensionModule
         ModbusContainer* wpDelete = nullptr;
         bool wWaited = false;
         {
-            std::lock_guard<std::mutex> wLock(mpRouting->mMutex);
+            std::lock_guard<SpinLock> wLock(mpRouting->mMutex);
             std::vector<sCalledBack>& wrCalledBack = mpRouting->mCalledBack;
             const std::thread::id wSelf = std::this_thread::get_id();
+            // Call-backs end in the reverse order they started on a thread: usually the last entry.
             for (auto wIt = wrCalledBack.rbegin(); wIt != wrCalledBack.rend(); ++wIt)
             {
                 if (wIt->mpContainer == mpContainer && wIt->mThread == wSelf)
@@ -54,7 +55,7 @@ namespace ExtensionModule
                     break;
                 }
             }
-            if (!mpRouting->IsCalledBack(mpContainer))
+            if ((!mpRouting->mDiscarded.empty() || mpRouting->mWaiting > 0) && !mpRouting->IsCalledBack(mpContainer))
             {
                 std::vector<const ModbusContainer*>& wrDiscarded = mpRouting->mDiscarded;
                 auto wDiscarded = std::find(wrDiscarded.begin(), wrDiscarded.end(), mpContainer);
@@ -91,7 +92,7 @@ namespace ExtensionModule
 
     AnswerRouting::CallBack AnswerRouting::StartCallBack(ModbusContainer* apContainer)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
+        std::lock_guard<SpinLock> wLock(mMutex);
         mCalledBack.push_back({apContainer, std::this_thread::get_id()});
         return CallBack(this, apContainer);
     }
@@ -103,7 +104,7 @@ namespace ExtensionModule
             return;
         }
         {
-            std::unique_lock<std::mutex> wLock(mMutex);
+            std::unique_lock<SpinLock> wLock(mMutex);
             const std::thread::id wSelf = std::this_thread::get_id();
             while (IsCalledBack(apContainer))
             {

@@ -9,6 +9,7 @@
 // call into the driver or a receiver, never held while another lock is taken.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -35,6 +36,8 @@ namespace ExtensionModule
             CallBack(const CallBack&) = delete;
             CallBack& operator=(const CallBack&) = delete;
             ~CallBack();
+            // false for a default-constructed mark, which marks nothing.
+            explicit operator bool() const noexcept { return mpRouting != nullptr; }
 
         private:
             friend class AnswerRouting;
@@ -69,9 +72,27 @@ namespace ExtensionModule
 
         bool IsCalledBack(const ModbusContainer* apContainer) const;
 
+        // Held for a few lines around the lists, on every answer: a spin lock costs a fraction of a
+        // mutex there. A discarding thread that has to wait sleeps on mReturned.
+        class SpinLock
+        {
+        public:
+            void lock() noexcept
+            {
+                while (mLocked.exchange(true, std::memory_order_acquire))
+                {
+                    std::this_thread::yield();
+                }
+            }
+            void unlock() noexcept { mLocked.store(false, std::memory_order_release); }
+
+        private:
+            std::atomic<bool> mLocked{false};
+        };
+
         CallbackGate mGate;
-        std::mutex mMutex;
-        std::condition_variable mReturned;
+        SpinLock mMutex;
+        std::condition_variable_any mReturned;
         // Discarding threads waiting for a call-back to return.
         unsigned mWaiting = 0;
         std::vector<sCalledBack> mCalledBack;

@@ -114,21 +114,27 @@ namespace ExtensionModule
         AnswerDecoding::sBlock wBlock;
         const bool wHasBlock = AnswerDecoding::ReadBlock(*wpGroup, wBlock);
         CoreModule::RawData::UndecodedRawDataType wSlice;
+        // Marks the member as called back while it is still one, under the answer mutex: from then on
+        // a removal deletes it only after its delivery.
+        auto wMark = [this, wGroupId, wRevision](ModbusContainer* apMember) -> AnswerRouting::CallBack {
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            // No member list changed since the snapshot: the member is still there.
+            if (mServiceList.Revision() != wRevision)
+            {
+                const PelServices::ContainerListType* const wpList = mServiceList.MembersOf(wGroupId);
+                if (wpList == nullptr || std::find(wpList->begin(), wpList->end(), apMember) == wpList->end())
+                {
+                    return AnswerRouting::CallBack();
+                }
+            }
+            return mpAnswerRouting->StartCallBack(apMember);
+        };
         for (ModbusContainer* wpMember : wMembers)
         {
-            AnswerRouting::CallBack wCallBack;
+            const AnswerRouting::CallBack wCallBack = wMark(wpMember);
+            if (!wCallBack)
             {
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                // No member list changed since the snapshot: the member is still there.
-                if (mServiceList.Revision() != wRevision)
-                {
-                    const PelServices::ContainerListType* const wpList = mServiceList.MembersOf(wGroupId);
-                    if (wpList == nullptr || std::find(wpList->begin(), wpList->end(), wpMember) == wpList->end())
-                    {
-                        continue;
-                    }
-                }
-                wCallBack = mpAnswerRouting->StartCallBack(wpMember);
+                continue;
             }
             wpMember->SetRequestError(wError);
             if (wError == eFieldbusErrorType::NO_ERROR)
