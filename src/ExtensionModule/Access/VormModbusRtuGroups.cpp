@@ -142,14 +142,17 @@ namespace ExtensionModule
         {
             return;
         }
-        const RequestBuilding::sGroupSchedule wCurrent = RequestBuilding::ScheduleOf(*wFiledIt->second);
-        const RequestBuilding::sGroupSchedule wJoining = RequestBuilding::GroupSchedule({apJoining});
-        if (!RequestBuilding::ReadsMoreOften(wJoining, wCurrent))
+        // The joining member may want it more often; so may an earlier one whose joining found the
+        // driver refusing.
+        const PelServices::ContainerListType* const wpMembers = mServiceList.MembersOf(aGroupId);
+        const RequestBuilding::sGroupSchedule wWanted =
+            RequestBuilding::GroupSchedule(wpMembers == nullptr ? PelServices::ContainerListType{apJoining} : *wpMembers);
+        if (!RequestBuilding::ReadsMoreOften(wWanted, RequestBuilding::ScheduleOf(*wFiledIt->second)))
         {
             return;
         }
-        // The block read goes out again on the joining member's schedule. Refused: it goes on as it
-        // was, and the next member that joins tries again.
+        // The block read goes out again on the members' schedule. Refused: it goes on as it was, and
+        // the next member that joins tries again.
         if (!RemoveFieldbusRequest(wGroupRequestId, true))
         {
             return;
