@@ -89,8 +89,12 @@ namespace ExtensionModule
 
     void ModbusContainer::ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText)
     {
-        const auto wKind = static_cast<std::size_t>(aRequestParameterType);
-        if (wKind >= mscParsedKinds)
+        if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_LITTLEENDIAN)
+        {
+            mLeastSignificantFirst = apText != nullptr && *apText == "1";
+            return;
+        }
+        if (!IsKeptAsNumber(aRequestParameterType))
         {
             return;
         }
@@ -104,11 +108,7 @@ namespace ExtensionModule
                 wParsed.mIsReal = NumberText::ParseReal(*apText, wParsed.mReal);
             }
         }
-        mParsedParameters[wKind] = wParsed;
-        if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_LITTLEENDIAN)
-        {
-            mLeastSignificantFirst = apText != nullptr && *apText == "1";
-        }
+        mParsedParameters[static_cast<std::size_t>(aRequestParameterType)] = wParsed;
     }
 
     bool ModbusContainer::ParseIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const

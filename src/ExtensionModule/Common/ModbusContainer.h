@@ -104,7 +104,7 @@ namespace ExtensionModule
         bool GetIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
         {
             const auto wKind = static_cast<std::size_t>(aRequestParameterType);
-            if (wKind >= mscParsedKinds)
+            if (!IsKeptAsNumber(aRequestParameterType))
             {
                 return ParseIntegerParameter(aRequestParameterType, arValue);
             }
@@ -131,8 +131,8 @@ namespace ExtensionModule
         }
 
     private:
-        // The numbers of the kinds 0 to 15, kept beside their texts; a kind out of that range is
-        // parsed when asked.
+        // The numbers of the kinds the access layer reads as numbers, kept beside their texts; any
+        // other kind (the slave address, the priority, the word order...) is parsed when asked.
         struct sParsedParameter
         {
             bool mIsInteger = false;
@@ -141,6 +141,23 @@ namespace ExtensionModule
             double mReal = 0.0;
         };
         static constexpr std::size_t mscParsedKinds = 16;
+        static constexpr bool IsKeptAsNumber(eModbusRequestParameterType aRequestParameterType)
+        {
+            switch (aRequestParameterType)
+            {
+            case MODBUS_REQ_PARAM_DATA_ADDRESS:
+            case MODBUS_REQ_PARAM_DATA_FORMAT:
+            case MODBUS_REQ_PARAM_DATA_LENGTH:
+            case MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS:
+            case MODBUS_REQ_PARAM_DATA_GROUP_ID:
+            case MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL:
+            case MODBUS_REQ_PARAM_MASK:
+            case MODBUS_REQ_PARAM_RANK:
+                return true;
+            default:
+                return false;
+            }
+        }
         void ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText);
         bool ParseIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const;
         bool ParseRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const;
