@@ -4,10 +4,11 @@
 // The class is spread over units by concern; the pure ones hold no state and take no lock:
 //   RequestBuilding     record or group -> request type, parameter texts, raw-datum stamp (pure)
 //   AnswerDecoding      answered container -> status and value; a group block -> a member's slice (pure)
-//   RequestParameters   a container's parameters read back as numbers (pure)
+//   RequestParameters   a container's parameters read back as numbers, as the container read them
+//                       when their texts were stored (pure)
 //   NumberText          locale-independent decimal texts (pure)
 //   VormModbusRtu.cpp        session: table, settings, driver calls, re-addressing, teardown
-//   VormModbusRtuGroups.cpp  folding of register groups, removals
+//   VormModbusRtuGroups.cpp  folding of register groups, the block read's schedule, removals
 //   VormModbusRtuAnswers.cpp answer side: result callables, decoding and group delivery
 //   AnswerRouting       the gate, and deletion deferred past a running call-back
 // Locks, outermost first; a lock is never taken while an inner one is held:

@@ -40,7 +40,8 @@ namespace ExtensionModule
     //   it accepts its removal; a container withdrawn from inside its own call-back is deleted once that
     //   call-back has returned (AnswerRouting).
     // - A group answer takes the answer mutex only to read the group tables: it copies the member list,
-    //   and before each member looks it up again and marks it as called back. It delivers with no lock
+    //   and before each member makes sure it is still one (no member list changed since the copy, or
+    //   it is found in its group's list) and marks it as called back. It delivers with no lock
     //   held, so that a receiver may add or remove requests. Every change of the group tables or of a
     //   member's links takes the answer mutex around the change only, never across a driver call; a
     //   member unlinked while it is being delivered is deleted after its delivery.
