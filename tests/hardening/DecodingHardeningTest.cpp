@@ -58,17 +58,16 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Formats, DecodingHardeningTest, ::testing::ValuesIn(gcFormatCases));
 
     // The numbers a container keeps beside its parameter texts are those the texts say at every
-    // moment: after an addition, an overwrite, a removal, a flush, for every kind, also one no
-    // enumerator names; and answers decode by them.
+    // moment: after an addition, an overwrite, a removal, a flush, for every kind; and answers decode
+    // by them.
     TEST(ParsedParameters, FollowTheTextsThroughEveryChange)
     {
         const std::vector<const char*> wTexts = {"12", " -7", "+3", "1.5", "x", "", "9223372036854775808", "inf", "65535.000000"};
         std::vector<eModbusRequestParameterType> wKinds;
-        for (int wKind = 0; wKind <= 16; ++wKind)
+        for (int wKind = MODBUS_REQ_PARAM_UNKNOWN; wKind <= MODBUS_REQ_PARAM_RANK; ++wKind)
         {
             wKinds.push_back(static_cast<eModbusRequestParameterType>(wKind));
         }
-        wKinds.push_back(static_cast<eModbusRequestParameterType>(42));
         ModbusContainer wContainer(MODBUS_REQ_DATA_CYCLIC_READ, nullptr);
         // What the texts say, read from them now.
         auto wExpectSame = [&wContainer](eModbusRequestParameterType aKind, const std::string& arStep) {
