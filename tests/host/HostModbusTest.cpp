@@ -304,6 +304,63 @@ namespace
         EXPECT_EQ(mpSession->Summary().mLine.mTimeouts, 2U * 15U);
     }
 
+    // A register group of two services and two settings, a setting added last: the block read goes
+    // out as a cyclic read, so that the services are read every cycle and not once in ten minutes.
+    TEST_F(HostModbusTest, GroupOfServicesAndSettingsWithASettingLastDeliversTheServicesEveryCycle)
+    {
+        const std::string wText = R"({
+          "plugin": "bristow-plugin",
+          "product": {
+            "identifier": 1,
+            "communication": { "address": "1" },
+            "groups": [ { "id": 1, "address": 100, "length": 10 } ],
+            "services": [
+              { "name": "supply_voltage",   "id": 1, "address": 100, "format": "U16", "resolution": 0.1, "group": 1 },
+              { "name": "flow_temperature", "id": 2, "address": 101, "format": "S16", "resolution": 0.1, "group": 1 }
+            ],
+            "settings": [
+              { "name": "report_interval", "id": 5001, "address": 107, "format": "U16", "group": 1 },
+              { "name": "heating_enabled", "id": 5007, "address": 106, "format": "U16", "group": 1 }
+            ]
+          },
+          "line": { "simulator": "bristow-registers.json", "baud": 19200, "parity": "even",
+                    "response_timeout_ms": 100, "byte_timeout_ms": 20, "cycle_ms": 250 }
+        })";
+        Host::sHostConfig wConfig;
+        std::string wError;
+        ASSERT_TRUE(Host::ParseConfig(wText, TestHost::Example("group-of-services-and-settings.json"), wConfig, wError)) << wError;
+        wConfig.mCycles = 0;
+        wConfig.mLine.mCyclePeriodMs = 20;
+        wConfig.mLine.mResponseTimeoutMs = 25;
+        wConfig.mLine.mByteTimeoutMs = 10;
+        ASSERT_EQ(Open(wConfig), Host::EXIT_OK) << mError;
+        mpSession->Start();
+        ASSERT_TRUE(mpSession->WaitForCycles(gscCycles, std::chrono::seconds(10)));
+        mpSession->StopPolling();
+
+        // One block read a cycle, every member delivered from it.
+        const Host::sSummary wSummary = mpSession->Summary();
+        ASSERT_GE(wSummary.mValuesPerCycle.size(), gscCycles);
+        for (std::uint64_t wCycle = 0; wCycle < gscCycles; ++wCycle)
+        {
+            EXPECT_EQ(wSummary.mValuesPerCycle[wCycle], 4U) << "cycle " << wCycle + 1;
+        }
+        EXPECT_EQ(mpSession->Simulator()->Transactions().size(), wSummary.mLine.mTransactions);
+        for (const sExpected& wExpected : {gscServices[0], gscServices[1]})
+        {
+            std::set<std::uint64_t> wCycles;
+            for (const auto& wValue : ValuesOf(false, wExpected.mId))
+            {
+                ExpectValue(wValue, wExpected);
+                wCycles.insert(wValue.mCycle);
+            }
+            for (std::uint64_t wCycle = 1; wCycle <= gscCycles; ++wCycle)
+            {
+                EXPECT_EQ(wCycles.count(wCycle), 1U) << "service " << wExpected.mId << " cycle " << wCycle;
+            }
+        }
+    }
+
     TEST(HostModbusProgramTest, CyclesOptionBackToBackPrintsExactlyThoseCyclesAndTheSummary)
     {
         // The example with back-to-back cycles; the register map stays where the example is.

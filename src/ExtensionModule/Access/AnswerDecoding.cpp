@@ -21,32 +21,45 @@ namespace ExtensionModule
                 return NumberText::Decimal(arValue);
             }
 
+            // The failures are logged out of line, so that the answer's way through stays short;
+            // the origin is built only when something is logged.
+            [[gnu::noinline, gnu::cold]] bool LogWordCountMismatch(std::size_t aExpectedBytes, std::size_t aRealBytes,
+                                                                   const char* apOperation)
+            {
+                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin(apOperation),
+                                                              "Format ID and data size are not consistent. Expected (byte) : " +
+                                                                  ToText(aExpectedBytes) + "Real : " + ToText(aRealBytes));
+                return false;
+            }
+
+            [[gnu::noinline, gnu::cold]] bool LogUnhandledFormat(std::int64_t aFormatNumber)
+            {
+                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
+                                                              "Unhandled format ID ." + ToText(aFormatNumber));
+                return false;
+            }
+
             // An answer holds exactly two bytes per register it was asked for.
-            bool HasWordCount(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aWordCount,
-                              const std::string& arOrigin)
+            inline bool HasWordCount(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aWordCount,
+                                     const char* apOperation)
             {
                 const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aWordCount);
-                if (arRawData.size() == wExpectedBytes)
-                {
-                    return true;
-                }
-                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, arOrigin,
-                                                              "Format ID and data size are not consistent. Expected (byte) : " +
-                                                                  ToText(wExpectedBytes) + "Real : " + ToText(arRawData.size()));
-                return false;
+                return arRawData.size() == wExpectedBytes || LogWordCountMismatch(wExpectedBytes, arRawData.size(), apOperation);
             }
         }
 
         void Decode(ModbusContainer& arContainer, const std::string& arProductType)
         {
             CoreModule::RawData& wrData = arContainer.GetTheContainerRawData();
-            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_ERROR);
-            wrData.SetValue(0.0);
+            // Status and value start as an error with 0.0; they are written into the raw datum once,
+            // at the end.
+            int wStatus = CoreModule::RAW_DATA_STATUS_ERROR;
+            double wResult = 0.0;
 
             const eFieldbusErrorType wError = arContainer.GetRequestError();
             if (wError == eFieldbusErrorType::TIMEOUT_ERROR)
             {
-                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_TIMEOUT);
+                wStatus = CoreModule::RAW_DATA_STATUS_TIMEOUT;
             }
             else if (wError == eFieldbusErrorType::NO_ERROR)
             {
@@ -67,17 +80,20 @@ namespace ExtensionModule
                 // Read at full width as a signed 64-bit number and applied as its bit pattern.
                 const std::uint64_t wMask = static_cast<std::uint64_t>(RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_MASK, 0));
                 const std::int64_t wRank = RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_RANK, 0);
-                const CoreModule::RawData::UndecodedRawDataType wBytes = wrData.GetRawBytes();
+                // The bytes the answer stored in the raw datum, read where the container keeps them.
+                const CoreModule::RawData::UndecodedRawDataType& wBytes = arContainer.StoredResults();
                 bool wConverted = false;
 
                 if (wFormat == ConfigurationModule::VALUE_FORMAT_STRING || wFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
                 {
-                    std::string wValue;
-                    if (TextOfFormat(wBytes, wFormat, wLength, wValue))
+                    std::string wText;
+                    if (TextOfFormat(wBytes, wFormat, wLength, wText))
                     {
+                        // The numeric value goes to 0.0 first, as on every answer.
+                        wrData.SetValue(0.0);
+                        wrData.SetValue(wText);
                         wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
-                        wrData.SetValue(wValue);
-                        wConverted = true;
+                        return;
                     }
                 }
                 else if (wFormat == ConfigurationModule::VALUE_FORMAT_BINARY)
@@ -88,14 +104,14 @@ namespace ExtensionModule
                         wConverted = true;
                         if (static_cast<double>(wValue) == wNotAvailable || wRank <= 0)
                         {
-                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
+                            wStatus = CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE;
                         }
                         else
                         {
                             // Rank 1 is the least significant bit; a rank beyond 64 names no bit of the value.
                             const bool wSet = wRank <= 64 && ((wValue >> (wRank - 1)) & 1U) != 0;
-                            wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
-                            wrData.SetValue(wSet ? 1.0 : 0.0);
+                            wStatus = CoreModule::RAW_DATA_STATUS_VALID;
+                            wResult = wSet ? 1.0 : 0.0;
                         }
                     }
                 }
@@ -112,8 +128,7 @@ namespace ExtensionModule
                         }
                         if (!wKnownFormat)
                         {
-                            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
-                                                                          "Unhandled format ID ." + ToText(wFormatNumber));
+                            LogUnhandledFormat(wFormatNumber);
                         }
                         else if (NumberOfFormat(wValue, wFormat, wDecoded))
                         {
@@ -123,13 +138,13 @@ namespace ExtensionModule
                                                             std::isnan(wDecoded);
                             if (wNotAvailableValue)
                             {
-                                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE);
-                                wrData.SetValue(wDecoded);
+                                wStatus = CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE;
+                                wResult = wDecoded;
                             }
                             else
                             {
-                                wrData.SetStatus(CoreModule::RAW_DATA_STATUS_VALID);
-                                wrData.SetValue(wrData.GetResolution() * wDecoded);
+                                wStatus = CoreModule::RAW_DATA_STATUS_VALID;
+                                wResult = wrData.GetResolution() * wDecoded;
                             }
                         }
                     }
@@ -143,11 +158,13 @@ namespace ExtensionModule
                                                                      ToText(wrData.GetIdentifier()) + ")");
                 }
             }
+            wrData.SetStatus(wStatus);
+            wrData.SetValue(wResult);
         }
 
         bool FoldBigEndian(const BytesType& arRawData, std::uint16_t aExpectedWordCount, std::uint64_t& arValue)
         {
-            if (!HasWordCount(arRawData, aExpectedWordCount, AccessLog::Origin("ConvertRawData")))
+            if (!HasWordCount(arRawData, aExpectedWordCount, "ConvertRawData"))
             {
                 return false;
             }
@@ -197,17 +214,15 @@ namespace ExtensionModule
                 arValue = static_cast<double>(static_cast<std::int8_t>(static_cast<std::uint8_t>(aRawValue)));
                 return true;
             default:
-                LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin("SetRawValueFromItsFormat"),
-                                                              "Unhandled format ID ." + ToText(static_cast<int>(aFormat)));
-                return false;
+                return LogUnhandledFormat(static_cast<int>(aFormat));
             }
         }
 
         bool TextOfFormat(const BytesType& arRawData, ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
                               std::string& arValue)
         {
-            const std::string wOrigin = AccessLog::Origin("SetRawValueFromItsFormat");
-            if (!HasWordCount(arRawData, aExpectedWordCount, wOrigin))
+            const char* const wOperation = "SetRawValueFromItsFormat";
+            if (!HasWordCount(arRawData, aExpectedWordCount, wOperation))
             {
                 return false;
             }
@@ -229,7 +244,7 @@ namespace ExtensionModule
             {
                 if (arRawData.size() < 3)
                 {
-                    LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, wOrigin,
+                    LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin(wOperation),
                                                                   "Version needs 3 bytes. Real : " + ToText(arRawData.size()));
                     return false;
                 }
@@ -237,7 +252,7 @@ namespace ExtensionModule
                           ToText(static_cast<unsigned>(arRawData[2]));
                 return true;
             }
-            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, wOrigin,
+            LoggingModule::LoggerManager::LogErrorMessage(AccessLog::gcModule, AccessLog::Origin(wOperation),
                                                           "Unknown format ID ." + ToText(static_cast<int>(aFormat)));
             return false;
         }
@@ -264,7 +279,7 @@ namespace ExtensionModule
             {
                 return false;
             }
-            arBlock.mBytes = arGroupContainer.GetResults();
+            arBlock.mpBytes = &arGroupContainer.StoredResults();
             return true;
         }
 
@@ -280,13 +295,14 @@ namespace ExtensionModule
             const std::int32_t wOffset = static_cast<std::int32_t>(wAddress) - static_cast<std::int32_t>(arBlock.mAddress);
             const bool wInside = wOffset >= 0 && static_cast<std::int32_t>(wAddress) + wLength <=
                                                      static_cast<std::int32_t>(arBlock.mAddress) + arBlock.mLength;
-            if (!wInside || arBlock.mBytes.size() != 2U * static_cast<std::size_t>(arBlock.mLength))
+            if (!wInside || arBlock.mpBytes == nullptr || arBlock.mpBytes->size() != 2U * static_cast<std::size_t>(arBlock.mLength))
             {
                 return;
             }
             const std::size_t wBegin = 2U * static_cast<std::size_t>(wOffset);
-            arData.insert(arData.end(), arBlock.mBytes.begin() + static_cast<std::ptrdiff_t>(wBegin),
-                          arBlock.mBytes.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
+            const BytesType& wrBytes = *arBlock.mpBytes;
+            arData.insert(arData.end(), wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin),
+                          wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
         }
     }
 }

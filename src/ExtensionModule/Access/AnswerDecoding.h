@@ -50,7 +50,8 @@ namespace ExtensionModule
         {
             std::uint16_t mAddress = 0;
             std::uint16_t mLength = 0;
-            BytesType mBytes;
+            // The group container's own bytes: valid while it is alive and not answered again.
+            const BytesType* mpBytes = nullptr;
         };
 
         // false when the group container lacks its address or length.

@@ -41,38 +41,59 @@ namespace ExtensionModule
             return;
         }
         ModbusContainer* wpDelete = nullptr;
+        bool wWaited = false;
         {
-            std::lock_guard<std::mutex> wLock(mpRouting->mMutex);
-            auto wIt = mpRouting->mCalledBack.find(mpContainer);
-            if (wIt != mpRouting->mCalledBack.end())
+            std::lock_guard<SpinLock> wLock(mpRouting->mMutex);
+            std::vector<sCalledBack>& wrCalledBack = mpRouting->mCalledBack;
+            const std::thread::id wSelf = std::this_thread::get_id();
+            // Call-backs end in the reverse order they started on a thread: usually the last entry.
+            for (auto wIt = wrCalledBack.rbegin(); wIt != wrCalledBack.rend(); ++wIt)
             {
-                std::vector<std::thread::id>& wrThreads = wIt->second.mThreads;
-                auto wThreadIt = std::find(wrThreads.begin(), wrThreads.end(), std::this_thread::get_id());
-                if (wThreadIt != wrThreads.end())
+                if (wIt->mpContainer == mpContainer && wIt->mThread == wSelf)
                 {
-                    wrThreads.erase(wThreadIt);
-                }
-                if (wrThreads.empty())
-                {
-                    if (wIt->second.mDiscarded)
-                    {
-                        wpDelete = mpContainer;
-                    }
-                    mpRouting->mCalledBack.erase(wIt);
+                    wrCalledBack.erase(std::next(wIt).base());
+                    break;
                 }
             }
+            if ((!mpRouting->mDiscarded.empty() || mpRouting->mWaiting > 0) && !mpRouting->IsCalledBack(mpContainer))
+            {
+                std::vector<const ModbusContainer*>& wrDiscarded = mpRouting->mDiscarded;
+                auto wDiscarded = std::find(wrDiscarded.begin(), wrDiscarded.end(), mpContainer);
+                if (wDiscarded != wrDiscarded.end())
+                {
+                    wrDiscarded.erase(wDiscarded);
+                    wpDelete = mpContainer;
+                }
+                wWaited = mpRouting->mWaiting > 0;
+            }
         }
-        mpRouting->mReturned.notify_all();
+        // Only a discarding thread waits, and only for a container none of whose call-backs is left.
+        if (wWaited)
+        {
+            mpRouting->mReturned.notify_all();
+        }
         mpRouting = nullptr;
         mpContainer = nullptr;
         // The result callable that is running belongs to this container: nothing of it is used after this.
         delete wpDelete;
     }
 
+    bool AnswerRouting::IsCalledBack(const ModbusContainer* apContainer) const
+    {
+        for (const sCalledBack& wrEntry : mCalledBack)
+        {
+            if (wrEntry.mpContainer == apContainer)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     AnswerRouting::CallBack AnswerRouting::StartCallBack(ModbusContainer* apContainer)
     {
-        std::lock_guard<std::mutex> wLock(mMutex);
-        mCalledBack[apContainer].mThreads.push_back(std::this_thread::get_id());
+        std::lock_guard<SpinLock> wLock(mMutex);
+        mCalledBack.push_back({apContainer, std::this_thread::get_id()});
         return CallBack(this, apContainer);
     }
 
@@ -83,22 +104,24 @@ namespace ExtensionModule
             return;
         }
         {
-            std::unique_lock<std::mutex> wLock(mMutex);
+            std::unique_lock<SpinLock> wLock(mMutex);
             const std::thread::id wSelf = std::this_thread::get_id();
-            for (;;)
+            while (IsCalledBack(apContainer))
             {
-                auto wIt = mCalledBack.find(apContainer);
-                if (wIt == mCalledBack.end())
+                for (const sCalledBack& wrEntry : mCalledBack)
                 {
-                    break;
+                    if (wrEntry.mpContainer == apContainer && wrEntry.mThread == wSelf)
+                    {
+                        if (std::find(mDiscarded.begin(), mDiscarded.end(), apContainer) == mDiscarded.end())
+                        {
+                            mDiscarded.push_back(apContainer);
+                        }
+                        return;
+                    }
                 }
-                const std::vector<std::thread::id>& wrThreads = wIt->second.mThreads;
-                if (std::find(wrThreads.begin(), wrThreads.end(), wSelf) != wrThreads.end())
-                {
-                    wIt->second.mDiscarded = true;
-                    return;
-                }
+                ++mWaiting;
                 mReturned.wait(wLock);
+                --mWaiting;
             }
         }
         delete apContainer;

@@ -9,8 +9,8 @@
 // call into the driver or a receiver, never held while another lock is taken.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,6 +36,8 @@ namespace ExtensionModule
             CallBack(const CallBack&) = delete;
             CallBack& operator=(const CallBack&) = delete;
             ~CallBack();
+            // false for a default-constructed mark, which marks nothing.
+            explicit operator bool() const noexcept { return mpRouting != nullptr; }
 
         private:
             friend class AnswerRouting;
@@ -60,16 +62,41 @@ namespace ExtensionModule
         void Discard(ModbusContainer* apContainer);
 
     private:
+        // One entry per call-back running (a call-back may run inside another, on its thread). Only a
+        // few run at once: flat lists, searched from the back, allocate nothing once they have grown.
         struct sCalledBack
         {
-            // One entry per call-back running, by thread (a call-back may run inside another).
-            std::vector<std::thread::id> mThreads;
-            bool mDiscarded = false;
+            const ModbusContainer* mpContainer;
+            std::thread::id mThread;
+        };
+
+        bool IsCalledBack(const ModbusContainer* apContainer) const;
+
+        // Held for a few lines around the lists, on every answer: a spin lock costs a fraction of a
+        // mutex there. A discarding thread that has to wait sleeps on mReturned.
+        class SpinLock
+        {
+        public:
+            void lock() noexcept
+            {
+                while (mLocked.exchange(true, std::memory_order_acquire))
+                {
+                    std::this_thread::yield();
+                }
+            }
+            void unlock() noexcept { mLocked.store(false, std::memory_order_release); }
+
+        private:
+            std::atomic<bool> mLocked{false};
         };
 
         CallbackGate mGate;
-        std::mutex mMutex;
-        std::condition_variable mReturned;
-        std::map<const ModbusContainer*, sCalledBack> mCalledBack;
+        SpinLock mMutex;
+        std::condition_variable_any mReturned;
+        // Discarding threads waiting for a call-back to return.
+        unsigned mWaiting = 0;
+        std::vector<sCalledBack> mCalledBack;
+        // Given up while being called back: deleted when its last call-back returns.
+        std::vector<const ModbusContainer*> mDiscarded;
     };
 }

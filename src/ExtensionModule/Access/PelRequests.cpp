@@ -15,6 +15,8 @@ namespace ExtensionModule
         {
             mSingleRequestMap = arOther.mSingleRequestMap;
             mGroupRequestMap = arOther.mGroupRequestMap;
+            mGroupsOfSingleRequest = arOther.mGroupsOfSingleRequest;
+            mGroupsOfGroupRequest = arOther.mGroupsOfGroupRequest;
         }
         return *this;
     }
@@ -23,11 +25,32 @@ namespace ExtensionModule
     {
         mSingleRequestMap.clear();
         mGroupRequestMap.clear();
+        mGroupsOfSingleRequest.clear();
+        mGroupsOfGroupRequest.clear();
+    }
+
+    void PelRequests::ForgetSingle(std::uint16_t aGroupId, std::uint16_t aFBrequestId)
+    {
+        auto wIt = mGroupsOfSingleRequest.find(aFBrequestId);
+        if (wIt == mGroupsOfSingleRequest.end())
+        {
+            return;
+        }
+        auto wGroupIt = wIt->second.find(aGroupId);
+        if (wGroupIt != wIt->second.end() && --wGroupIt->second == 0)
+        {
+            wIt->second.erase(wGroupIt);
+            if (wIt->second.empty())
+            {
+                mGroupsOfSingleRequest.erase(wIt);
+            }
+        }
     }
 
     void PelRequests::AddSingleRequest(std::uint16_t aGroupId, std::uint16_t aFBrequestId)
     {
         mSingleRequestMap[aGroupId].push_front(aFBrequestId);
+        ++mGroupsOfSingleRequest[aFBrequestId][aGroupId];
     }
 
     bool PelRequests::IsSingleRequestListNotEmpty(std::uint16_t aGroupId) const
@@ -45,6 +68,7 @@ namespace ExtensionModule
         }
         arFBrequestId = wIt->second.front();
         wIt->second.pop_front();
+        ForgetSingle(aGroupId, arFBrequestId);
         if (wIt->second.empty())
         {
             mSingleRequestMap.erase(wIt);
@@ -54,39 +78,40 @@ namespace ExtensionModule
 
     bool PelRequests::RemoveSingleRequest(std::uint16_t aFBrequestId)
     {
-        for (auto wIt = mSingleRequestMap.begin(); wIt != mSingleRequestMap.end(); ++wIt)
+        std::uint16_t wGroupId = 0;
+        if (!GetGroupIdFromSingleRequestFBID(aFBrequestId, wGroupId))
         {
-            auto& wList = wIt->second;
-            auto wFound = std::find(wList.begin(), wList.end(), aFBrequestId);
-            if (wFound != wList.end())
-            {
-                wList.erase(wFound);
-                if (wList.empty())
-                {
-                    mSingleRequestMap.erase(wIt);
-                }
-                return true;
-            }
+            return false;
         }
-        return false;
+        auto wIt = mSingleRequestMap.find(wGroupId);
+        auto& wList = wIt->second;
+        wList.erase(std::find(wList.begin(), wList.end(), aFBrequestId));
+        ForgetSingle(wGroupId, aFBrequestId);
+        if (wList.empty())
+        {
+            mSingleRequestMap.erase(wIt);
+        }
+        return true;
     }
 
     bool PelRequests::GetGroupIdFromSingleRequestFBID(std::uint16_t aFBrequestId, std::uint16_t& arGroupId) const
     {
-        for (const auto& wEntry : mSingleRequestMap)
+        // The lowest group holding it: the one a walk over the groups in ascending order finds first.
+        auto wIt = mGroupsOfSingleRequest.find(aFBrequestId);
+        if (wIt == mGroupsOfSingleRequest.end())
         {
-            if (std::find(wEntry.second.begin(), wEntry.second.end(), aFBrequestId) != wEntry.second.end())
-            {
-                arGroupId = wEntry.first;
-                return true;
-            }
+            return false;
         }
-        return false;
+        arGroupId = wIt->second.begin()->first;
+        return true;
     }
 
     void PelRequests::AddGroupRequest(std::uint16_t aGroupId, std::uint16_t aFBrequestId)
     {
-        mGroupRequestMap.emplace(aGroupId, aFBrequestId);
+        if (mGroupRequestMap.emplace(aGroupId, aFBrequestId).second)
+        {
+            mGroupsOfGroupRequest[aFBrequestId].insert(aGroupId);
+        }
     }
 
     bool PelRequests::IsGroupRequestExist(std::uint16_t aGroupId) const
@@ -103,19 +128,23 @@ namespace ExtensionModule
         }
         arFBrequestId = wIt->second;
         mGroupRequestMap.erase(wIt);
+        auto wOwners = mGroupsOfGroupRequest.find(arFBrequestId);
+        wOwners->second.erase(aGroupId);
+        if (wOwners->second.empty())
+        {
+            mGroupsOfGroupRequest.erase(wOwners);
+        }
         return true;
     }
 
     bool PelRequests::GetGroupIdFromRequestFBID(std::uint16_t aFBrequestId, std::uint16_t& arGroupId) const
     {
-        for (const auto& wEntry : mGroupRequestMap)
+        auto wIt = mGroupsOfGroupRequest.find(aFBrequestId);
+        if (wIt == mGroupsOfGroupRequest.end())
         {
-            if (wEntry.second == aFBrequestId)
-            {
-                arGroupId = wEntry.first;
-                return true;
-            }
+            return false;
         }
-        return false;
+        arGroupId = *wIt->second.begin();
+        return true;
     }
 }

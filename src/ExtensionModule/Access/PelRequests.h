@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 
 namespace ExtensionModule
 {
@@ -33,7 +34,17 @@ namespace ExtensionModule
         const GroupRequestMapType& GetGroupRequests() const { return mGroupRequestMap; }
 
     private:
+        // The groups (ascending) whose lists hold a request identifier, with how often each holds it,
+        // and the groups whose group request has an identifier: the lookups by identifier go
+        // through these instead of walking every group.
+        using GroupsOfRequestMapType = std::map<std::uint16_t, std::map<std::uint16_t, std::uint16_t>>;
+        using GroupRequestOwnersMapType = std::map<std::uint16_t, std::set<std::uint16_t>>;
+
+        void ForgetSingle(std::uint16_t aGroupId, std::uint16_t aFBrequestId);
+
         SingleRequestMapType mSingleRequestMap;
         GroupRequestMapType mGroupRequestMap;
+        GroupsOfRequestMapType mGroupsOfSingleRequest;
+        GroupRequestOwnersMapType mGroupsOfGroupRequest;
     };
 }

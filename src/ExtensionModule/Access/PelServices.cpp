@@ -1,10 +1,26 @@
 // Member containers of each register group and each group's service count.
 #include "ExtensionModule/Access/PelServices.h"
 
+#include <algorithm>
+
 #include "ExtensionModule/Common/ModbusContainer.h"
 
 namespace ExtensionModule
 {
+    namespace
+    {
+        std::uint32_t StampOf(std::uint16_t aChannel, std::uint16_t aServiceId)
+        {
+            return (static_cast<std::uint32_t>(aChannel) << 16) | aServiceId;
+        }
+
+        std::uint32_t StampOf(ModbusContainer* apContainer)
+        {
+            CoreModule::RawData& wrData = apContainer->GetTheContainerRawData();
+            return StampOf(wrData.GetChannel(), wrData.GetIdentifier());
+        }
+    }
+
     PelServices::PelServices() = default;
 
     PelServices::PelServices(const PelServices& aOther) = default;
@@ -15,6 +31,8 @@ namespace ExtensionModule
         {
             mServiceContainerByGroupMap = aOther.mServiceContainerByGroupMap;
             mServiceNumberByGroupMap = aOther.mServiceNumberByGroupMap;
+            mGroupsOfStamp = aOther.mGroupsOfStamp;
+            ++mRevision;
         }
         return *this;
     }
@@ -24,6 +42,7 @@ namespace ExtensionModule
         // The containers belong to the access layer.
         mServiceContainerByGroupMap.clear();
         mServiceNumberByGroupMap.clear();
+        mGroupsOfStamp.clear();
     }
 
     void PelServices::SetServiceContainer(std::uint16_t aId, ModbusContainer* apContainer)
@@ -34,6 +53,35 @@ namespace ExtensionModule
             return;
         }
         mServiceContainerByGroupMap[aId].push_front(apContainer);
+        ++mGroupsOfStamp[StampOf(apContainer)][aId];
+        ++mRevision;
+    }
+
+    ModbusContainer* PelServices::FindService(std::uint16_t aChannel, std::uint16_t aServiceId, std::uint16_t& arGroupId) const
+    {
+        auto wStampIt = mGroupsOfStamp.find(StampOf(aChannel, aServiceId));
+        if (wStampIt == mGroupsOfStamp.end())
+        {
+            return nullptr;
+        }
+        // The lowest group holding one, and in its list the one nearest the front.
+        const std::uint16_t wGroupId = wStampIt->second.begin()->first;
+        for (ModbusContainer* wpMember : mServiceContainerByGroupMap.at(wGroupId))
+        {
+            CoreModule::RawData& wrData = wpMember->GetTheContainerRawData();
+            if (wrData.GetChannel() == aChannel && wrData.GetIdentifier() == aServiceId)
+            {
+                arGroupId = wGroupId;
+                return wpMember;
+            }
+        }
+        return nullptr;
+    }
+
+    const PelServices::ContainerListType* PelServices::MembersOf(std::uint16_t aId) const
+    {
+        auto wIt = mServiceContainerByGroupMap.find(aId);
+        return wIt == mServiceContainerByGroupMap.end() ? nullptr : &wIt->second;
     }
 
     bool PelServices::GetServicesContainerList(std::uint16_t aId, ContainerListType& arServiceList) const
@@ -49,27 +97,33 @@ namespace ExtensionModule
 
     bool PelServices::RemoveService(std::uint16_t aChannel, std::uint16_t aServiceId, std::uint16_t& arGroupId)
     {
-        for (auto wGroupIt = mServiceContainerByGroupMap.begin(); wGroupIt != mServiceContainerByGroupMap.end(); ++wGroupIt)
+        std::uint16_t wGroupId = 0;
+        ModbusContainer* const wpMember = FindService(aChannel, aServiceId, wGroupId);
+        if (wpMember == nullptr)
         {
-            auto& wList = wGroupIt->second;
-            for (auto wIt = wList.begin(); wIt != wList.end(); ++wIt)
+            return false;
+        }
+        arGroupId = wGroupId;
+        auto wGroupIt = mServiceContainerByGroupMap.find(wGroupId);
+        auto& wList = wGroupIt->second;
+        wList.erase(std::find(wList.begin(), wList.end(), wpMember));
+        auto wStampIt = mGroupsOfStamp.find(StampOf(aChannel, aServiceId));
+        auto wCountIt = wStampIt->second.find(wGroupId);
+        if (--wCountIt->second == 0)
+        {
+            wStampIt->second.erase(wCountIt);
+            if (wStampIt->second.empty())
             {
-                CoreModule::RawData& wData = (*wIt)->GetTheContainerRawData();
-                if (wData.GetChannel() == aChannel && wData.GetIdentifier() == aServiceId)
-                {
-                    const std::uint16_t wGroupId = wGroupIt->first;
-                    arGroupId = wGroupId;
-                    wList.erase(wIt);
-                    DecServiceNumber(wGroupId);
-                    if (wList.empty())
-                    {
-                        mServiceContainerByGroupMap.erase(wGroupIt);
-                    }
-                    return true;
-                }
+                mGroupsOfStamp.erase(wStampIt);
             }
         }
-        return false;
+        ++mRevision;
+        DecServiceNumber(wGroupId);
+        if (wList.empty())
+        {
+            mServiceContainerByGroupMap.erase(wGroupIt);
+        }
+        return true;
     }
 
     void PelServices::IncServiceNumber(std::uint16_t aId)

@@ -34,8 +34,21 @@ namespace ExtensionModule
         const ContainerByGroupIdMapType& GetMembers() const { return mServiceContainerByGroupMap; }
         const ServicesNumberByGroupIdMapType& GetCounts() const { return mServiceNumberByGroupMap; }
 
+        // The member RemoveService would unlink (the first carrying that channel and identifier), or null.
+        ModbusContainer* FindService(std::uint16_t aChannel, std::uint16_t aServiceId, std::uint16_t& arGroupId) const;
+        // The group's member list, or null.
+        const ContainerListType* MembersOf(std::uint16_t aId) const;
+        // Changes with every change of a member list: a list looked at under an unchanged revision is unchanged.
+        std::uint64_t Revision() const { return mRevision; }
+
     private:
+        // The groups (ascending) of the members stamped with a channel and identifier, with how many
+        // each holds: the lookups by channel and identifier go through it instead of walking every member.
+        using GroupsOfStampMapType = std::map<std::uint32_t, std::map<std::uint16_t, std::uint16_t>>;
+
         ContainerByGroupIdMapType mServiceContainerByGroupMap;
         ServicesNumberByGroupIdMapType mServiceNumberByGroupMap;
+        GroupsOfStampMapType mGroupsOfStamp;
+        std::uint64_t mRevision = 0;
     };
 }

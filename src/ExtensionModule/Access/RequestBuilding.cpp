@@ -89,18 +89,72 @@ namespace ExtensionModule
             wrData.SetSystemId(aChannelId, aSettingId);
         }
 
+        sGroupSchedule GroupSchedule(const std::list<ModbusContainer*>& arMembers)
+        {
+            sGroupSchedule wSchedule;
+            wSchedule.mType = MODBUS_REQ_DATA_LONG_TIME_READ;
+            bool wShortestIsNumber = false;
+            std::int64_t wShortest = 0;
+            for (const ModbusContainer* wpMember : arMembers)
+            {
+                if (wpMember->GetContainerRequestType() == MODBUS_REQ_DATA_CYCLIC_READ)
+                {
+                    return sGroupSchedule();
+                }
+                std::string wCycle;
+                if (!wpMember->GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wCycle))
+                {
+                    continue;
+                }
+                // A cycle that is no number is taken only while no member carries one that is.
+                std::int64_t wSeconds = 0;
+                const bool wIsNumber = wpMember->GetIntegerParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wSeconds);
+                if (!wSchedule.mHasCycle || (wIsNumber && (!wShortestIsNumber || wSeconds < wShortest)))
+                {
+                    wSchedule.mHasCycle = true;
+                    wSchedule.mCycle = wCycle;
+                    wShortestIsNumber = wIsNumber;
+                    wShortest = wSeconds;
+                }
+            }
+            return wSchedule;
+        }
+
+        sGroupSchedule ScheduleOf(const ModbusContainer& arGroupContainer)
+        {
+            sGroupSchedule wSchedule;
+            wSchedule.mType = arGroupContainer.GetContainerRequestType();
+            wSchedule.mHasCycle = arGroupContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wSchedule.mCycle);
+            return wSchedule;
+        }
+
+        bool ReadsMoreOften(const sGroupSchedule& arWanted, const sGroupSchedule& arCurrent)
+        {
+            if (arCurrent.mType != MODBUS_REQ_DATA_LONG_TIME_READ)
+            {
+                return false;
+            }
+            if (arWanted.mType == MODBUS_REQ_DATA_CYCLIC_READ)
+            {
+                return true;
+            }
+            // Two long-time reads: only two cycle times that are numbers compare.
+            std::int64_t wWanted = 0;
+            std::int64_t wCurrent = 0;
+            return arWanted.mHasCycle && arCurrent.mHasCycle && NumberText::ParseInteger(arWanted.mCycle, wWanted) &&
+                   NumberText::ParseInteger(arCurrent.mCycle, wCurrent) && wWanted < wCurrent;
+        }
+
         void FillGroupRequest(ModbusContainer& arGroupContainer, const ConfigurationModule::sGroupConfigType& arGroup,
-                              const std::string& arSlaveAddress, const ModbusContainer& arBuildingContainer)
+                              const std::string& arSlaveAddress, const sGroupSchedule& arSchedule)
         {
             arGroupContainer.AddRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, arSlaveAddress);
             arGroupContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_ADDRESS, AsInt(arGroup.mAddress));
             arGroupContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_LENGTH, AsInt(arGroup.mLength));
             arGroupContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_PRIORITY, "2");
-            std::string wCycle;
-            if (arBuildingContainer.GetContainerRequestType() == MODBUS_REQ_DATA_LONG_TIME_READ &&
-                arBuildingContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wCycle))
+            if (arSchedule.mType == MODBUS_REQ_DATA_LONG_TIME_READ && arSchedule.mHasCycle)
             {
-                arGroupContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wCycle);
+                arGroupContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, arSchedule.mCycle);
             }
         }
     }

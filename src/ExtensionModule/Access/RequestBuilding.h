@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 
 #include "ConfigurationModule/ConfigurationTypes.h"
@@ -26,8 +27,23 @@ namespace ExtensionModule
         void FillSettingRequest(ModbusContainer& arContainer, const ConfigurationModule::sSettingConfigType& arSettings,
                                 std::uint16_t aChannelId, std::uint16_t aSettingId, const std::string& arSlaveAddress);
 
-        // The block read of a whole group; a long-time read takes the cycle of the request that built it.
+        // How often a group's block read goes out, so that no member is read less often than on its
+        // own: a cyclic read when any member is one; otherwise a long-time read with the shortest
+        // cycle time its members carry (none when none carries one).
+        struct sGroupSchedule
+        {
+            eModbusContainerRequestType mType = MODBUS_REQ_DATA_CYCLIC_READ;
+            bool mHasCycle = false;
+            std::string mCycle;
+        };
+        sGroupSchedule GroupSchedule(const std::list<ModbusContainer*>& arMembers);
+        // The schedule a built block read has.
+        sGroupSchedule ScheduleOf(const ModbusContainer& arGroupContainer);
+        // true when a block read on aWanted reads more often than one on aCurrent.
+        bool ReadsMoreOften(const sGroupSchedule& arWanted, const sGroupSchedule& arCurrent);
+
+        // The block read of a whole group on the given schedule (the type is set at construction).
         void FillGroupRequest(ModbusContainer& arGroupContainer, const ConfigurationModule::sGroupConfigType& arGroup,
-                              const std::string& arSlaveAddress, const ModbusContainer& arBuildingContainer);
+                              const std::string& arSlaveAddress, const sGroupSchedule& arSchedule);
     }
 }

@@ -10,11 +10,32 @@ namespace ExtensionModule
 {
     namespace RequestParameters
     {
+        // The numbers the container read when each text was stored.
+
         // The parameter as a decimal integer; aDefault when it is absent or not wholly a number.
-        std::int64_t Integer(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::int64_t aDefault);
+        inline std::int64_t Integer(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::int64_t aDefault)
+        {
+            std::int64_t wValue = aDefault;
+            return arContainer.GetIntegerParameter(aKind, wValue) ? wValue : aDefault;
+        }
+
         // The parameter narrowed to 16 bits; false (arValue untouched) when it is absent or not a number.
-        bool Uint16(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::uint16_t& arValue);
+        inline bool Uint16(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, std::uint16_t& arValue)
+        {
+            std::int64_t wValue = 0;
+            if (!arContainer.GetIntegerParameter(aKind, wValue))
+            {
+                return false;
+            }
+            arValue = static_cast<std::uint16_t>(wValue);
+            return true;
+        }
+
         // The parameter as a number; aDefault when it is absent or not wholly a number.
-        double Real(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, double aDefault);
+        inline double Real(const ModbusContainer& arContainer, eModbusRequestParameterType aKind, double aDefault)
+        {
+            double wValue = aDefault;
+            return arContainer.GetRealParameter(aKind, wValue) ? wValue : aDefault;
+        }
     }
 }

@@ -59,7 +59,7 @@ namespace ExtensionModule
                 // back (the closed gate stops that): it is the driver's. Without a driver nobody holds it.
                 if (mpFieldbusDriver.expired())
                 {
-                    mContainerMap.erase(static_cast<std::uint64_t>(wRequestId));
+                    UnfileRequest(mContainerMap.find(static_cast<std::uint64_t>(wRequestId)));
                     wDiscarded.push_back(wpContainer);
                 }
             }
@@ -195,16 +195,15 @@ namespace ExtensionModule
     bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aServiceId,
                                    ConfigurationModule::sServiceConfigType aSettings)
     {
-        const std::string wOrigin = Origin(this, "AddRequest");
         if (!aSettings.mConfigured)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Settings item(s) missing .");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "AddRequest"), "Settings item(s) missing .");
             return false;
         }
         eModbusContainerRequestType wType = MODBUS_REQ_DIAG_READ;
         if (!RequestBuilding::ServiceRequestType(aSettings, wType))
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "AddRequest"),
                                                           "Unsupported request type " + ToText(static_cast<std::int32_t>(aSettings.mType)));
             return false;
         }
@@ -216,17 +215,16 @@ namespace ExtensionModule
             return false;
         }
         LoggingModule::LoggerManager::LogDebugMessage(
-            gcModule, wOrigin, mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ") request added.");
+            gcModule, Origin(this, "AddRequest"), mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ") request added.");
         return true;
     }
 
     bool VormModbusRtu::AddRequest(std::uint16_t aChannelId, std::uint16_t aSettingId,
                                    ConfigurationModule::sSettingConfigType aSettings)
     {
-        const std::string wOrigin = Origin(this, "AddRequest");
         if (!aSettings.mConfigured)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Settings item(s) missing.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "AddRequest"), "Settings item(s) missing.");
             return false;
         }
         auto* wpContainer = new ModbusContainer(MODBUS_REQ_DATA_LONG_TIME_READ, MakeResultCallback(CoreModule::SettingType));
@@ -237,7 +235,7 @@ namespace ExtensionModule
             return false;
         }
         LoggingModule::LoggerManager::LogDebugMessage(
-            gcModule, wOrigin, mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) + ") request added.");
+            gcModule, Origin(this, "AddRequest"), mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) + ") request added.");
         return true;
     }
 
@@ -282,17 +280,45 @@ namespace ExtensionModule
             mpAnswerRouting->Discard(apContainer);
             return false;
         }
-        mContainerMap[apContainer->GetFieldbusRequestId()] = apContainer;
+        FileRequest(apContainer);
         return true;
+    }
+
+    void VormModbusRtu::FileRequest(ModbusContainer* apContainer)
+    {
+        const std::uint64_t wRequestId = apContainer->GetFieldbusRequestId();
+        auto wIt = mContainerMap.find(wRequestId);
+        if (wIt != mContainerMap.end())
+        {
+            // An entry already filed under that identifier is replaced.
+            UnfileRequest(wIt);
+        }
+        mContainerMap.emplace(wRequestId, apContainer);
+        CoreModule::RawData& wrData = apContainer->GetTheContainerRawData();
+        mRequestsByStamp[(static_cast<std::uint32_t>(wrData.GetChannel()) << 16) | wrData.GetIdentifier()].insert(wRequestId);
+    }
+
+    void VormModbusRtu::UnfileRequest(ContainerByRequestIdMapType::iterator aIt)
+    {
+        CoreModule::RawData& wrData = aIt->second->GetTheContainerRawData();
+        auto wStampIt = mRequestsByStamp.find((static_cast<std::uint32_t>(wrData.GetChannel()) << 16) | wrData.GetIdentifier());
+        if (wStampIt != mRequestsByStamp.end())
+        {
+            wStampIt->second.erase(aIt->first);
+            if (wStampIt->second.empty())
+            {
+                mRequestsByStamp.erase(wStampIt);
+            }
+        }
+        mContainerMap.erase(aIt);
     }
 
     bool VormModbusRtu::RemoveFieldbusRequest(std::uint16_t aRequestId, bool aDelete)
     {
-        const std::string wOrigin = Origin(this, "RemoveFieldbusRequest");
         auto wIt = mContainerMap.find(static_cast<std::uint64_t>(aRequestId));
         if (wIt == mContainerMap.end())
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "No request is active.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "RemoveFieldbusRequest"), "No request is active.");
             return false;
         }
         ModbusContainer* wpContainer = wIt->second;
@@ -304,49 +330,54 @@ namespace ExtensionModule
             wpContainer->SetContainerRequestType(wType);
             return false;
         }
-        mContainerMap.erase(wIt);
+        UnfileRequest(wIt);
         if (aDelete)
         {
             // Withdrawn from inside its own call-back, it goes once that call-back has returned.
             mpAnswerRouting->Discard(wpContainer);
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, wOrigin, "Delete ModbusContainer");
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "RemoveFieldbusRequest"), "Delete ModbusContainer");
         }
         return true;
     }
 
     bool VormModbusRtu::GetContainerId(int aChannelId, std::uint16_t aServiceId, std::uint16_t& arRequestId)
     {
-        for (const auto& wEntry : mContainerMap)
+        if (aChannelId < 0 || aChannelId > 0xFFFF)
         {
-            const std::uint16_t wRequestId = static_cast<std::uint16_t>(wEntry.first);
+            return false;
+        }
+        auto wStampIt = mRequestsByStamp.find((static_cast<std::uint32_t>(aChannelId) << 16) | aServiceId);
+        if (wStampIt == mRequestsByStamp.end())
+        {
+            return false;
+        }
+        // Ascending, as a walk over the table finds them.
+        for (std::uint64_t wFiledId : wStampIt->second)
+        {
+            const std::uint16_t wRequestId = static_cast<std::uint16_t>(wFiledId);
             std::uint16_t wGroupId = 0;
             // A group's block read carries an unstamped raw datum (channel 0, identifier 0): never a match.
             if (mRequestCache.GetGroupIdFromRequestFBID(wRequestId, wGroupId))
             {
                 continue;
             }
-            CoreModule::RawData& wrData = wEntry.second->GetTheContainerRawData();
-            if (wrData.GetChannel() == aChannelId && wrData.GetIdentifier() == aServiceId)
-            {
-                arRequestId = wRequestId;
-                return true;
-            }
+            arRequestId = wRequestId;
+            return true;
         }
         return false;
     }
 
     bool VormModbusRtu::SendRequest(ModbusContainer* apContainer)
     {
-        const std::string wOrigin = Origin(this, "SendRequest");
         std::shared_ptr<IFieldbusDriver> wpDriver = mpFieldbusDriver.lock();
         if (!wpDriver)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "No connected fieldbus driver.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "SendRequest"), "No connected fieldbus driver.");
             return false;
         }
         if (wpDriver->Request(apContainer) != eFieldbusErrorType::NO_ERROR)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin, "Request failed.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "SendRequest"), "Request failed.");
             return false;
         }
         return true;

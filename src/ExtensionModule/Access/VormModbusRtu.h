@@ -4,10 +4,11 @@
 // The class is spread over units by concern; the pure ones hold no state and take no lock:
 //   RequestBuilding     record or group -> request type, parameter texts, raw-datum stamp (pure)
 //   AnswerDecoding      answered container -> status and value; a group block -> a member's slice (pure)
-//   RequestParameters   a container's parameters read back as numbers (pure)
+//   RequestParameters   a container's parameters read back as numbers, as the container read them
+//                       when their texts were stored (pure)
 //   NumberText          locale-independent decimal texts (pure)
 //   VormModbusRtu.cpp        session: table, settings, driver calls, re-addressing, teardown
-//   VormModbusRtuGroups.cpp  folding of register groups, removals
+//   VormModbusRtuGroups.cpp  folding of register groups, the block read's schedule, removals
 //   VormModbusRtuAnswers.cpp answer side: result callables, decoding and group delivery
 //   AnswerRouting       the gate, and deletion deferred past a running call-back
 // Locks, outermost first; a lock is never taken while an inner one is held:
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "ConfigurationModule/ConfigurationTypes.h"
@@ -87,16 +89,25 @@ namespace ExtensionModule
         void GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer, ModbusContainer* apSingleContainer,
                                                  CoreModule::RawData::UndecodedRawDataType& arData);
 
+        // ProcessResponse past its type test: the result callables hand over a ModbusContainer.
+        void DeliverResponse(ModbusContainer& arContainer, CoreModule::eSystemDataType aType);
         std::string StoredAddress();
         ModbusContainer::ResultProcessingCallback MakeResultCallback(CoreModule::eSystemDataType aType);
         ModbusContainer::ResultProcessingCallback MakeGroupResultCallback();
         void FoldSingleRequests(std::uint16_t aGroupId);
         bool DissolveGroup(std::uint16_t aGroupId, bool aLogWithdrawal);
         void UnlinkMember(ModbusContainer* apMember);
-        bool AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId, const std::string& arOrigin);
+        bool AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId, const char* apOperation);
+        void FileRequest(ModbusContainer* apContainer);
+        void UnfileRequest(ContainerByRequestIdMapType::iterator aIt);
+        bool SendGroupRequest(std::uint16_t aGroupId, const char* apOperation);
+        void RescheduleGroupRequest(std::uint16_t aGroupId, ModbusContainer* apJoining, const char* apOperation);
 
         ConfigurationModule::DictionnaryType mFieldbusSettings;
         ContainerByRequestIdMapType mContainerMap;
+        // The identifiers (ascending) filed in mContainerMap under each channel and identifier stamped
+        // into their raw data: GetContainerId looks them up here instead of walking the table.
+        std::map<std::uint32_t, std::set<std::uint64_t>> mRequestsByStamp;
         std::mutex mContainerMapMutex;
         std::weak_ptr<IFieldbusDriver> mpFieldbusDriver;
         std::string mProductType;

@@ -5,6 +5,7 @@
 // tables and never the table lock, which is held across the driver's Request while the driver may
 // wait for an answer to end. Calls out only to the product's receivers, with no lock held.
 #include <algorithm>
+#include <vector>
 
 #include "ExtensionModule/Access/AccessLog.h"
 #include "ExtensionModule/Access/AnswerDecoding.h"
@@ -29,7 +30,12 @@ namespace ExtensionModule
                 return;
             }
             const AnswerRouting::CallBack wCallBack = wpKeep->StartCallBack(apContainer);
-            wpTo->ProcessResponse(apContainer, wType);
+            if (apContainer == nullptr)
+            {
+                wpTo->ProcessResponse(apContainer, wType);
+                return;
+            }
+            wpTo->DeliverResponse(*apContainer, wType);
         };
     }
 
@@ -59,8 +65,13 @@ namespace ExtensionModule
                                                           "Unknown container.");
             return;
         }
-        AnswerDecoding::Decode(*wpContainer, mProductType);
-        CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
+        DeliverResponse(*wpContainer, aType);
+    }
+
+    void VormModbusRtu::DeliverResponse(ModbusContainer& arContainer, CoreModule::eSystemDataType aType)
+    {
+        AnswerDecoding::Decode(arContainer, mProductType);
+        CoreModule::RawData& wrData = arContainer.GetTheContainerRawData();
         if (aType == CoreModule::ServiceType)
         {
             if (mUpdateSystemDatas)
@@ -86,41 +97,54 @@ namespace ExtensionModule
         // delivery the member is looked for again: one removed or sent on its own meanwhile gets
         // nothing more, and one being delivered is deleted only after its delivery.
         std::uint16_t wGroupId = 0;
-        PelServices::ContainerListType wMembers;
+        std::vector<ModbusContainer*> wMembers;
+        std::uint64_t wRevision = 0;
         {
             std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            const PelServices::ContainerListType* wpList = nullptr;
             if (!mRequestCache.GetGroupIdFromRequestFBID(static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()), wGroupId) ||
-                !mServiceList.GetServicesContainerList(wGroupId, wMembers))
+                (wpList = mServiceList.MembersOf(wGroupId)) == nullptr)
             {
                 return;
             }
+            wMembers.assign(wpList->begin(), wpList->end());
+            wRevision = mServiceList.Revision();
         }
         const eFieldbusErrorType wError = wpGroup->GetRequestError();
         AnswerDecoding::sBlock wBlock;
         const bool wHasBlock = AnswerDecoding::ReadBlock(*wpGroup, wBlock);
+        CoreModule::RawData::UndecodedRawDataType wSlice;
+        // Marks the member as called back while it is still one, under the answer mutex: from then on
+        // a removal deletes it only after its delivery.
+        auto wMark = [this, wGroupId, wRevision](ModbusContainer* apMember) -> AnswerRouting::CallBack {
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            // No member list changed since the snapshot: the member is still there.
+            if (mServiceList.Revision() != wRevision)
+            {
+                const PelServices::ContainerListType* const wpList = mServiceList.MembersOf(wGroupId);
+                if (wpList == nullptr || std::find(wpList->begin(), wpList->end(), apMember) == wpList->end())
+                {
+                    return AnswerRouting::CallBack();
+                }
+            }
+            return mpAnswerRouting->StartCallBack(apMember);
+        };
         for (ModbusContainer* wpMember : wMembers)
         {
-            AnswerRouting::CallBack wCallBack;
+            const AnswerRouting::CallBack wCallBack = wMark(wpMember);
+            if (!wCallBack)
             {
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                const auto& wGroups = mServiceList.GetMembers();
-                auto wGroupIt = wGroups.find(wGroupId);
-                if (wGroupIt == wGroups.end() ||
-                    std::find(wGroupIt->second.begin(), wGroupIt->second.end(), wpMember) == wGroupIt->second.end())
-                {
-                    continue;
-                }
-                wCallBack = mpAnswerRouting->StartCallBack(wpMember);
+                continue;
             }
             wpMember->SetRequestError(wError);
             if (wError == eFieldbusErrorType::NO_ERROR)
             {
-                CoreModule::RawData::UndecodedRawDataType wSlice;
+                wSlice.clear();
                 if (wHasBlock)
                 {
                     AnswerDecoding::CutSlice(wBlock, *wpMember, wSlice);
                 }
-                wpMember->SetResults(wSlice);
+                wpMember->StoreResults(wSlice);
             }
             wpMember->ResultCallback();
         }

@@ -40,7 +40,8 @@ namespace ExtensionModule
     //   it accepts its removal; a container withdrawn from inside its own call-back is deleted once that
     //   call-back has returned (AnswerRouting).
     // - A group answer takes the answer mutex only to read the group tables: it copies the member list,
-    //   and before each member looks it up again and marks it as called back. It delivers with no lock
+    //   and before each member makes sure it is still one (no member list changed since the copy, or
+    //   it is found in its group's list) and marks it as called back. It delivers with no lock
     //   held, so that a receiver may add or remove requests. Every change of the group tables or of a
     //   member's links takes the answer mutex around the change only, never across a driver call; a
     //   member unlinked while it is being delivered is deleted after its delivery.
@@ -63,7 +64,7 @@ namespace ExtensionModule
             return AddFieldbusRequest(apContainer);
         }
 
-        const std::string wOrigin = Origin(this, "AddSingleOrGroupedRequest");
+        const char* const wOperation = "AddSingleOrGroupedRequest";
         std::uint16_t wCount = 0;
         {
             std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
@@ -80,7 +81,7 @@ namespace ExtensionModule
                 mServiceList.SetServiceContainer(wGroupId, apContainer);
                 return true;
             }
-            return AddGroupedSingleRequest(apContainer, wGroupId, wOrigin);
+            return AddGroupedSingleRequest(apContainer, wGroupId, wOperation);
         }
 
         FoldSingleRequests(wGroupId);
@@ -90,34 +91,86 @@ namespace ExtensionModule
         }
         if (!mRequestCache.IsGroupRequestExist(wGroupId))
         {
-            auto wGroupIt = mGroupData.find(wGroupId);
-            if (wGroupIt == mGroupData.end())
-            {
-                LoggingModule::LoggerManager::LogErrorMessage(gcModule, wOrigin,
-                                                              "No configuration found for group " + ToText(wGroupId));
-                return true;
-            }
-            auto* wpGroup = new ModbusContainer(wType, MakeGroupResultCallback());
-            RequestBuilding::FillGroupRequest(*wpGroup, wGroupIt->second, AddressOf(mFieldbusSettings), *apContainer);
-            // An answer arriving before the record below is in place finds no group and is dropped;
-            // the next one is delivered.
-            if (AddFieldbusRequest(wpGroup))
-            {
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                mRequestCache.AddGroupRequest(wGroupId, static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()));
-            }
-            else
-            {
-                LoggingModule::LoggerManager::LogDebugMessage(
-                    gcModule, wOrigin, mProductType + "group request (" + ToText(wGroupId) + ") can not be added");
-            }
+            SendGroupRequest(wGroupId, wOperation);
+        }
+        else
+        {
+            RescheduleGroupRequest(wGroupId, apContainer, wOperation);
         }
         return true;
     }
 
+    bool VormModbusRtu::SendGroupRequest(std::uint16_t aGroupId, const char* apOperation)
+    {
+        auto wGroupIt = mGroupData.find(aGroupId);
+        if (wGroupIt == mGroupData.end())
+        {
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, apOperation),
+                                                          "No configuration found for group " + ToText(aGroupId));
+            return false;
+        }
+        // Read as often as its most often read member wants.
+        const PelServices::ContainerListType* const wpMembers = mServiceList.MembersOf(aGroupId);
+        const RequestBuilding::sGroupSchedule wSchedule =
+            RequestBuilding::GroupSchedule(wpMembers == nullptr ? PelServices::ContainerListType() : *wpMembers);
+        auto* wpGroup = new ModbusContainer(wSchedule.mType, MakeGroupResultCallback());
+        RequestBuilding::FillGroupRequest(*wpGroup, wGroupIt->second, AddressOf(mFieldbusSettings), wSchedule);
+        // An answer arriving before the record below is in place finds no group and is dropped;
+        // the next one is delivered.
+        if (!AddFieldbusRequest(wpGroup))
+        {
+            LoggingModule::LoggerManager::LogDebugMessage(
+                gcModule, Origin(this, apOperation), mProductType + "group request (" + ToText(aGroupId) + ") can not be added");
+            return false;
+        }
+        std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+        mRequestCache.AddGroupRequest(aGroupId, static_cast<std::uint16_t>(wpGroup->GetFieldbusRequestId()));
+        return true;
+    }
+
+    void VormModbusRtu::RescheduleGroupRequest(std::uint16_t aGroupId, ModbusContainer* apJoining, const char* apOperation)
+    {
+        const auto& wGroupRequests = mRequestCache.GetGroupRequests();
+        auto wRecordIt = wGroupRequests.find(aGroupId);
+        if (wRecordIt == wGroupRequests.end())
+        {
+            return;
+        }
+        const std::uint16_t wGroupRequestId = wRecordIt->second;
+        auto wFiledIt = mContainerMap.find(static_cast<std::uint64_t>(wGroupRequestId));
+        // A cyclic block read already reads every member as often as it can be read.
+        if (wFiledIt == mContainerMap.end() || wFiledIt->second->GetContainerRequestType() != MODBUS_REQ_DATA_LONG_TIME_READ)
+        {
+            return;
+        }
+        // The joining member may want it more often; so may an earlier one whose joining found the
+        // driver refusing.
+        const PelServices::ContainerListType* const wpMembers = mServiceList.MembersOf(aGroupId);
+        const RequestBuilding::sGroupSchedule wWanted =
+            RequestBuilding::GroupSchedule(wpMembers == nullptr ? PelServices::ContainerListType{apJoining} : *wpMembers);
+        if (!RequestBuilding::ReadsMoreOften(wWanted, RequestBuilding::ScheduleOf(*wFiledIt->second)))
+        {
+            return;
+        }
+        // The block read goes out again on the members' schedule. Refused: it goes on as it was, and
+        // the next member that joins tries again.
+        if (!RemoveFieldbusRequest(wGroupRequestId, true))
+        {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+            std::uint16_t wDropped = 0;
+            mRequestCache.GetAndRemoveGroupRequest(aGroupId, wDropped);
+        }
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, apOperation),
+                                                      "Remove group request of GID: " + ToText(aGroupId) +
+                                                          " and FBID: " + ToText(wGroupRequestId));
+        SendGroupRequest(aGroupId, apOperation);
+    }
+
     void VormModbusRtu::FoldSingleRequests(std::uint16_t aGroupId)
     {
-        const std::string wOrigin = Origin(this, "AddSingleOrGroupedRequest");
         std::list<std::uint16_t> wSingles;
         auto wSinglesIt = mRequestCache.GetSingleRequests().find(aGroupId);
         if (wSinglesIt != mRequestCache.GetSingleRequests().end())
@@ -151,8 +204,9 @@ namespace ExtensionModule
                 mRequestCache.RemoveSingleRequest(wRequestId);
                 mServiceList.SetServiceContainer(aGroupId, wpContainer);
             }
-            LoggingModule::LoggerManager::LogDebugMessage(
-                gcModule, wOrigin, "Remove group request of GID: " + ToText(aGroupId) + " and FBID: " + ToText(wRequestId));
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddSingleOrGroupedRequest"),
+                                                          "Remove group request of GID: " + ToText(aGroupId) +
+                                                              " and FBID: " + ToText(wRequestId));
         }
     }
 
@@ -183,7 +237,6 @@ namespace ExtensionModule
                                                           "Remove group request of GID: " + ToText(aGroupId) +
                                                               " and FBID: " + ToText(wGroupRequestId));
         }
-        const std::string wOrigin = Origin(this, "RemoveSingleOrGroupedRequest");
         for (ModbusContainer* wpMember : wMembers)
         {
             {
@@ -191,13 +244,13 @@ namespace ExtensionModule
                 UnlinkMember(wpMember);
                 mServiceList.IncServiceNumber(aGroupId);
             }
-            AddGroupedSingleRequest(wpMember, aGroupId, wOrigin);
+            AddGroupedSingleRequest(wpMember, aGroupId, "RemoveSingleOrGroupedRequest");
         }
         return true;
     }
 
     bool VormModbusRtu::AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId,
-                                                const std::string& arOrigin)
+                                                const char* apOperation)
     {
         if (!AddFieldbusRequest(apContainer))
         {
@@ -207,7 +260,7 @@ namespace ExtensionModule
             return false;
         }
         const std::uint64_t wRequestId = apContainer->GetFieldbusRequestId();
-        LoggingModule::LoggerManager::LogDebugMessage(gcModule, arOrigin,
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, apOperation),
                                                       mProductType + " single request added (" + ToText(wRequestId) + ")");
         std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
         mRequestCache.AddSingleRequest(aGroupId, static_cast<std::uint16_t>(wRequestId));
@@ -224,24 +277,8 @@ namespace ExtensionModule
         std::vector<std::pair<std::uint16_t, ModbusContainer*>> wPutBack;
         for (;;)
         {
-            ModbusContainer* wpFirst = nullptr;
-            for (const auto& wGroup : mServiceList.GetMembers())
-            {
-                for (ModbusContainer* wpCandidate : wGroup.second)
-                {
-                    CoreModule::RawData& wrCandidate = wpCandidate->GetTheContainerRawData();
-                    if (wrCandidate.GetChannel() == wChannel && wrCandidate.GetIdentifier() == wId)
-                    {
-                        wpFirst = wpCandidate;
-                        break;
-                    }
-                }
-                if (wpFirst != nullptr)
-                {
-                    break;
-                }
-            }
             std::uint16_t wGroupId = 0;
+            ModbusContainer* const wpFirst = mServiceList.FindService(wChannel, wId, wGroupId);
             if (wpFirst == nullptr || !mServiceList.RemoveService(wChannel, wId, wGroupId) || wpFirst == apMember)
             {
                 break;
@@ -285,17 +322,7 @@ namespace ExtensionModule
             {
                 std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
                 const std::uint16_t wChannel = static_cast<std::uint16_t>(aChannelId);
-                for (const auto& wGroup : mServiceList.GetMembers())
-                {
-                    for (ModbusContainer* wpCandidate : wGroup.second)
-                    {
-                        CoreModule::RawData& wrData = wpCandidate->GetTheContainerRawData();
-                        if (wpMember == nullptr && wrData.GetChannel() == wChannel && wrData.GetIdentifier() == aServiceId)
-                        {
-                            wpMember = wpCandidate;
-                        }
-                    }
-                }
+                wpMember = mServiceList.FindService(wChannel, aServiceId, wGroupId);
                 if (wpMember != nullptr)
                 {
                     mServiceList.RemoveService(wChannel, aServiceId, wGroupId);

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "ExtensionModule/Access/NumberText.h"
+
 namespace ExtensionModule
 {
     ModbusContainer::ModbusContainer(eModbusContainerRequestType aRequestType, ResultProcessingCallback aCallback)
@@ -45,7 +47,12 @@ namespace ExtensionModule
 
     bool ModbusContainer::AddRequestParameter(eModbusRequestParameterType aRequestParameterType, std::string aRequestParameterValue)
     {
-        return mRequestParameterMap.emplace(aRequestParameterType, std::move(aRequestParameterValue)).second;
+        auto wInserted = mRequestParameterMap.emplace(aRequestParameterType, std::move(aRequestParameterValue));
+        if (wInserted.second)
+        {
+            ParseParameter(aRequestParameterType, &wInserted.first->second);
+        }
+        return wInserted.second;
     }
 
     bool ModbusContainer::SetRequestParameter(eModbusRequestParameterType aRequestParameterType, std::string aRequestParameterValue)
@@ -56,17 +63,64 @@ namespace ExtensionModule
             return false;
         }
         wIt->second = std::move(aRequestParameterValue);
+        ParseParameter(aRequestParameterType, &wIt->second);
         return true;
     }
 
     bool ModbusContainer::RemoveRequestParameter(eModbusRequestParameterType aRequestParameterType)
     {
-        return mRequestParameterMap.erase(aRequestParameterType) > 0;
+        if (mRequestParameterMap.erase(aRequestParameterType) == 0)
+        {
+            return false;
+        }
+        ParseParameter(aRequestParameterType, nullptr);
+        return true;
     }
 
     void ModbusContainer::ClearRequestParameters()
     {
         mRequestParameterMap.clear();
+        for (sParsedParameter& wrParsed : mParsedParameters)
+        {
+            wrParsed = sParsedParameter();
+        }
+        mLeastSignificantFirst = false;
+    }
+
+    void ModbusContainer::ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText)
+    {
+        if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_LITTLEENDIAN)
+        {
+            mLeastSignificantFirst = apText != nullptr && *apText == "1";
+            return;
+        }
+        if (!IsKeptAsNumber(aRequestParameterType))
+        {
+            return;
+        }
+        sParsedParameter wParsed;
+        if (apText != nullptr)
+        {
+            wParsed.mIsInteger = NumberText::ParseInteger(*apText, wParsed.mInteger);
+            // Only the not-available value is ever read as a real number.
+            if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL)
+            {
+                wParsed.mIsReal = NumberText::ParseReal(*apText, wParsed.mReal);
+            }
+        }
+        mParsedParameters[static_cast<std::size_t>(aRequestParameterType)] = wParsed;
+    }
+
+    bool ModbusContainer::ParseIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
+    {
+        auto wIt = mRequestParameterMap.find(aRequestParameterType);
+        return wIt != mRequestParameterMap.end() && NumberText::ParseInteger(wIt->second, arValue);
+    }
+
+    bool ModbusContainer::ParseRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const
+    {
+        auto wIt = mRequestParameterMap.find(aRequestParameterType);
+        return wIt != mRequestParameterMap.end() && NumberText::ParseReal(wIt->second, arValue);
     }
 
     std::set<eModbusRequestParameterType> ModbusContainer::GetRequestParameterList() const
@@ -108,15 +162,22 @@ namespace ExtensionModule
 
     void ModbusContainer::SetResults(std::vector<std::uint8_t> aResults)
     {
-        std::string wLittleEndian;
-        if (GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, wLittleEndian) && wLittleEndian == "1")
+        StoreResults(aResults);
+    }
+
+    void ModbusContainer::StoreResults(const std::vector<std::uint8_t>& arResults)
+    {
+        if (mLeastSignificantFirst)
         {
-            mRawDataFromFieldbus.SetRawBytes(ReverseRegisterOrder(aResults));
+            std::vector<std::uint8_t> wResults(arResults);
+            mStoredResults = ReverseRegisterOrder(wResults);
         }
         else
         {
-            mRawDataFromFieldbus.SetRawBytes(aResults);
+            // Assigned, not rebuilt: the buffer of the previous answer is used again.
+            mStoredResults.assign(arResults.begin(), arResults.end());
         }
+        mRawDataFromFieldbus.SetRawBytes(mStoredResults);
     }
 
     std::vector<std::uint8_t> ModbusContainer::GetResults() const

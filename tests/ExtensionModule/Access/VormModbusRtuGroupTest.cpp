@@ -1,7 +1,10 @@
 // Access layer: register-group folding, slicing of group answers, group errors, re-addressing and teardown of groups.
 #include <algorithm>
+#include <list>
+#include <memory>
 
 #include "AccessLayerFixture.h"
+#include "ExtensionModule/Access/RequestBuilding.h"
 
 namespace AccessTest
 {
@@ -233,6 +236,145 @@ namespace AccessTest
             EXPECT_EQ(CoreModule::SettingType, wDelivery.mType);
             EXPECT_DOUBLE_EQ(0x0100 + wDelivery.mData.GetIdentifier(), wDelivery.mData.GetValue());
         }
+    }
+
+    // A member is never read less often than on its own: services (cyclic) and settings (every 600 s)
+    // of one group, a setting last.
+    TEST_F(GroupTest, GroupOfServicesAndSettingsIsACyclicReadWhateverComesLast)
+    {
+        ASSERT_TRUE(Add({1, 100, 1}));
+        ASSERT_TRUE(Add({2, 101, 1}));
+        ASSERT_TRUE(mpAccess->AddRequest(2, 3, Setting(102, 1, VALUE_FORMAT_U16, gcGroup)));
+        ASSERT_TRUE(mpAccess->AddRequest(2, 4, Setting(103, 1, VALUE_FORMAT_U16, gcGroup)));
+        const auto wGroupCall = mpDriver->Calls().back();
+        EXPECT_EQ(MODBUS_REQ_DATA_CYCLIC_READ, wGroupCall.mType);
+        EXPECT_EQ(Params({{MODBUS_REQ_PARAM_SLAVE_ADDRESS, "1"},
+                          {MODBUS_REQ_PARAM_DATA_ADDRESS, "100"},
+                          {MODBUS_REQ_PARAM_DATA_LENGTH, "10"},
+                          {MODBUS_REQ_PARAM_DATA_PRIORITY, "2"}}),
+                  wGroupCall.mParameters);
+        ASSERT_TRUE(AnswerGroup());
+        ASSERT_EQ(4u, Deliveries().size());
+        for (const auto& wDelivery : Deliveries())
+        {
+            EXPECT_EQ(wDelivery.mData.GetChannel() == 1 ? CoreModule::ServiceType : CoreModule::SettingType, wDelivery.mType);
+            EXPECT_DOUBLE_EQ(0x0100 + wDelivery.mData.GetIdentifier() - 1, wDelivery.mData.GetValue());
+        }
+    }
+
+    TEST_F(GroupTest, CyclicMemberJoiningALongTimeGroupSendsTheBlockReadAgainAsACyclicRead)
+    {
+        for (std::uint16_t wId = 1; wId <= 4; ++wId)
+        {
+            ASSERT_TRUE(mpAccess->AddRequest(2, wId, Setting(100 + wId, 1, VALUE_FORMAT_U16, gcGroup)));
+        }
+        const std::uint64_t wLongTimeId = GroupRequestId();
+        ASSERT_EQ(MODBUS_REQ_DATA_LONG_TIME_READ, mpDriver->Calls().back().mType);
+        StandIn::ClearLog();
+
+        ASSERT_TRUE(Add({9, 109, 1}));
+        const auto wCalls = mpDriver->Calls();
+        ASSERT_EQ(9u, wCalls.size());
+        EXPECT_EQ(MODBUS_REQ_REMOVE, wCalls[7].mType);
+        EXPECT_EQ(wLongTimeId, wCalls[7].mId);
+        EXPECT_EQ(MODBUS_REQ_DATA_CYCLIC_READ, wCalls[8].mType);
+        EXPECT_EQ(0u, wCalls[8].mParameters.count(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS));
+        EXPECT_EQ(1, CountLog(LOG_DEBUG, "Remove group request of GID: 5 and FBID: " + std::to_string(wLongTimeId)));
+        EXPECT_EQ(1, CountLog(LOG_DEBUG, "Delete ModbusContainer"));
+        EXPECT_EQ(std::vector<std::uint64_t>({wCalls[8].mId}), mpDriver->LiveIds());
+        EXPECT_EQ(wCalls[8].mId, GroupRequestId());
+        EXPECT_EQ(std::vector<std::uint16_t>({9, 4, 1, 2, 3}), MemberIds());
+        ASSERT_TRUE(AnswerGroup());
+        EXPECT_EQ(std::vector<std::uint16_t>({9, 4, 1, 2, 3}), DeliveredIds());
+
+        // Already read every cycle: a further setting changes nothing.
+        ASSERT_TRUE(mpAccess->AddRequest(2, 5, Setting(105, 1, VALUE_FORMAT_U16, gcGroup)));
+        EXPECT_EQ(9, mpDriver->CallCount());
+    }
+
+    TEST_F(GroupTest, RefusedRescheduleOfTheBlockReadIsTriedAgainByTheNextAddition)
+    {
+        for (std::uint16_t wId = 1; wId <= 4; ++wId)
+        {
+            ASSERT_TRUE(mpAccess->AddRequest(2, wId, Setting(100 + wId, 1, VALUE_FORMAT_U16, gcGroup)));
+        }
+        const std::uint64_t wLongTimeId = GroupRequestId();
+
+        // Withdrawal refused: the long-time read goes on as it was.
+        mpDriver->RefuseCall(8);
+        ASSERT_TRUE(Add({9, 109, 1}));
+        EXPECT_EQ(8, mpDriver->CallCount());
+        EXPECT_EQ(wLongTimeId, GroupRequestId());
+        EXPECT_EQ(std::vector<std::uint64_t>({wLongTimeId}), mpDriver->LiveIds());
+        EXPECT_EQ("", Consistency());
+
+        // The next member tries again; the cyclic read is refused: no block read until the next addition.
+        mpDriver->RefuseCall(10);
+        ASSERT_TRUE(mpAccess->AddRequest(2, 5, Setting(105, 1, VALUE_FORMAT_U16, gcGroup)));
+        EXPECT_EQ(10, mpDriver->CallCount());
+        EXPECT_EQ(MODBUS_REQ_REMOVE, mpDriver->Calls()[8].mType);
+        EXPECT_EQ(1, CountLog(LOG_DEBUG, "Dunlingroup request (5) can not be added"));
+        EXPECT_EQ(0u, GroupRequestId());
+        EXPECT_TRUE(mpDriver->LiveIds().empty());
+        EXPECT_EQ("", Consistency());
+
+        // A setting's addition builds it again, cyclic since a member is.
+        ASSERT_TRUE(mpAccess->AddRequest(2, 6, Setting(106, 1, VALUE_FORMAT_U16, gcGroup)));
+        EXPECT_EQ(MODBUS_REQ_DATA_CYCLIC_READ, mpDriver->Calls().back().mType);
+        ASSERT_NE(0u, GroupRequestId());
+        ASSERT_TRUE(AnswerGroup());
+        EXPECT_EQ(7u, Deliveries().size());
+    }
+
+    // How often a block read goes out for the members it reads.
+    TEST(GroupSchedule, CyclicWhenAnyMemberIsOtherwiseTheShortestCycle)
+    {
+        struct sCase
+        {
+            const char* mName;
+            std::vector<std::pair<eModbusContainerRequestType, const char*>> mMembers; // nullptr: no cycle time
+            eModbusContainerRequestType mType;
+            const char* mCycle;
+        };
+        const std::vector<sCase> wCases = {
+            {"AnyCyclic", {{MODBUS_REQ_DATA_LONG_TIME_READ, "600"}, {MODBUS_REQ_DATA_CYCLIC_READ, nullptr}},
+             MODBUS_REQ_DATA_CYCLIC_READ, nullptr},
+            {"ShortestCycle", {{MODBUS_REQ_DATA_LONG_TIME_READ, "600"}, {MODBUS_REQ_DATA_LONG_TIME_READ, "30"},
+                               {MODBUS_REQ_DATA_LONG_TIME_READ, "120"}},
+             MODBUS_REQ_DATA_LONG_TIME_READ, "30"},
+            {"NumbersBeforeOtherTexts", {{MODBUS_REQ_DATA_LONG_TIME_READ, "soon"}, {MODBUS_REQ_DATA_LONG_TIME_READ, "600"}},
+             MODBUS_REQ_DATA_LONG_TIME_READ, "600"},
+            {"MembersWithoutCycle", {{MODBUS_REQ_DATA_LONG_TIME_READ, nullptr}, {MODBUS_REQ_DATA_LONG_TIME_READ, "600"}},
+             MODBUS_REQ_DATA_LONG_TIME_READ, "600"},
+            {"NoCycleAtAll", {{MODBUS_REQ_DATA_LONG_TIME_READ, nullptr}}, MODBUS_REQ_DATA_LONG_TIME_READ, nullptr},
+        };
+        for (const sCase& wCase : wCases)
+        {
+            SCOPED_TRACE(wCase.mName);
+            std::vector<std::unique_ptr<ModbusContainer>> wOwned;
+            std::list<ModbusContainer*> wMembers;
+            for (const auto& wMember : wCase.mMembers)
+            {
+                wOwned.push_back(std::make_unique<ModbusContainer>(wMember.first, nullptr));
+                if (wMember.second != nullptr)
+                {
+                    wOwned.back()->AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wMember.second);
+                }
+                wMembers.push_back(wOwned.back().get());
+            }
+            const RequestBuilding::sGroupSchedule wSchedule = RequestBuilding::GroupSchedule(wMembers);
+            EXPECT_EQ(wCase.mType, wSchedule.mType);
+            EXPECT_EQ(wCase.mCycle != nullptr, wSchedule.mHasCycle);
+            EXPECT_EQ(wCase.mCycle != nullptr ? wCase.mCycle : "", wSchedule.mCycle);
+        }
+        RequestBuilding::sGroupSchedule wLongTime{MODBUS_REQ_DATA_LONG_TIME_READ, true, "600"};
+        RequestBuilding::sGroupSchedule wShorter{MODBUS_REQ_DATA_LONG_TIME_READ, true, "30"};
+        RequestBuilding::sGroupSchedule wCyclic;
+        EXPECT_TRUE(RequestBuilding::ReadsMoreOften(wCyclic, wLongTime));
+        EXPECT_TRUE(RequestBuilding::ReadsMoreOften(wShorter, wLongTime));
+        EXPECT_FALSE(RequestBuilding::ReadsMoreOften(wLongTime, wShorter));
+        EXPECT_FALSE(RequestBuilding::ReadsMoreOften(wLongTime, wCyclic));
+        EXPECT_FALSE(RequestBuilding::ReadsMoreOften(wCyclic, wCyclic));
     }
 
     TEST_F(GroupTest, RequestsThatAreNotGroupedAreNeitherFoldedNorCounted)
