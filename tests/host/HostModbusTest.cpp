@@ -340,11 +340,10 @@ namespace
 
         // One block read a cycle, every member delivered from it.
         const Host::sSummary wSummary = mpSession->Summary();
-        ASSERT_GE(wSummary.mValuesPerCycle.size(), gscCycles);
-        for (std::uint64_t wCycle = 0; wCycle < gscCycles; ++wCycle)
-        {
-            EXPECT_EQ(wSummary.mValuesPerCycle[wCycle], 4U) << "cycle " << wCycle + 1;
-        }
+        // Values per cycle come as runs of equal counts: four values in every cycle from the first on.
+        ASSERT_FALSE(wSummary.mValuesPerCycle.empty());
+        EXPECT_EQ(wSummary.mValuesPerCycle.front().first, 4U);
+        EXPECT_GE(wSummary.mValuesPerCycle.front().second, gscCycles);
         EXPECT_EQ(mpSession->Simulator()->Transactions().size(), wSummary.mLine.mTransactions);
         for (const sExpected& wExpected : {gscServices[0], gscServices[1]})
         {
