@@ -164,9 +164,9 @@ namespace
             {
                 mDirectory.pop_back();
             }
-            mMap = mDirectory + "/host-test-map.json";
+            mMap = mDirectory + "/" + std::to_string(::getpid()) + "-host-test-map.json";
             std::ofstream(mMap) << R"({ "slave": 1, "blocks": [ { "address": 100, "registers": [1] } ] })";
-            mConfig = mDirectory + "/host-test-" + GetParam().mName + ".json";
+            mConfig = mDirectory + "/" + std::to_string(::getpid()) + "-host-test-" + GetParam().mName + ".json";
             std::ofstream(mConfig) << Replace(GetParam().mConfig, "$MAP", mMap);
         }
 
@@ -258,7 +258,7 @@ namespace
     // Writes aText as a configuration and runs the host on it.
     TestHost::sRun RunOnText(const std::string& arName, const std::string& arText, std::string& arPath)
     {
-        arPath = ::testing::TempDir() + "host-hostile-" + arName + ".json";
+        arPath = TestHost::TempPath("host-hostile-" + arName + ".json");
         std::ofstream(arPath) << arText;
         auto wRun = RunHost({arPath});
         std::remove(arPath.c_str());
@@ -316,7 +316,7 @@ namespace
 
     TEST(HostHostileInputTest, NamesAndTextsCannotForgeAnOutputLine)
     {
-        const std::string wMap = ::testing::TempDir() + "host-hostile-map.json";
+        const std::string wMap = TestHost::TempPath("host-hostile-map.json");
         std::ofstream(wMap) << R"({ "slave": 1, "blocks": [ { "address": 100, "registers": [7, 16706, 2573] } ] })";
         std::string wPath;
         const auto wRun = RunOnText("names", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [
@@ -404,7 +404,7 @@ namespace
 
     TEST(HostProgramTest, TheProgramExitsWithTheCodeAndPrintsTheLine)
     {
-        const std::string wErr = ::testing::TempDir() + "ovel-host-stderr.txt";
+        const std::string wErr = TestHost::TempPath("ovel-host-stderr.txt");
         const std::string wCommand = std::string("'") + OVEL_HOST_PROGRAM + "' /nonexistent/ovel.json 2> '" + wErr + "'";
         const int wStatus = std::system(wCommand.c_str());
         ASSERT_TRUE(WIFEXITED(wStatus));

@@ -77,7 +77,7 @@ namespace
 
     TEST(HostLocalIoInputTest, ReadingsFromStandardInputOneALine)
     {
-        const std::string wPath = ::testing::TempDir() + "binary-input-stdin.json";
+        const std::string wPath = TestHost::TempPath("binary-input-stdin.json");
         {
             std::ifstream wExample(Example("binary-input.json"));
             std::string wText((std::istreambuf_iterator<char>(wExample)), std::istreambuf_iterator<char>());

@@ -77,7 +77,7 @@ namespace
                 wText.replace(wAt, wEdit.first.size(), wEdit.second);
             }
         }
-        const std::string wPath = ::testing::TempDir() + "bristow-memory.json";
+        const std::string wPath = TestHost::TempPath("bristow-memory.json");
         std::ofstream(wPath) << wText;
         return wPath;
     }

@@ -372,7 +372,7 @@ namespace
             ASSERT_NE(wAt, std::string::npos) << wEdit.first;
             wText.replace(wAt, wEdit.first.size(), wEdit.second);
         }
-        const std::string wPath = ::testing::TempDir() + "bristow-back-to-back.json";
+        const std::string wPath = TestHost::TempPath("bristow-back-to-back.json");
         std::ofstream(wPath) << wText;
 
         const auto wRun = TestHost::RunHost({"--cycles", "3", wPath});

@@ -1,6 +1,10 @@
 // Runs the host's command line in this process and splits what it printed.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include <map>
 #include <sstream>
 #include <string>
@@ -73,4 +77,11 @@ namespace TestHost
     }
 
     inline std::string Example(const std::string& arName) { return std::string(OVEL_EXAMPLES_DIR) + "/" + arName; }
+
+    // A file in the test temporary directory, named for this process: two suites running at once
+    // (native and sanitizer builds side by side) never share one.
+    inline std::string TempPath(const std::string& arName)
+    {
+        return ::testing::TempDir() + std::to_string(::getpid()) + "-" + arName;
+    }
 }
