@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessLayerRig.h"
 #include "ByteSource.h"
 #include "ExtensionModule/Access/VormModbusRtu.h"
 #include "ScriptedModbusDriver.h"
@@ -174,7 +175,7 @@ namespace Hardening
             StartLife();
             if (aRefusedCall > 0)
             {
-                mpDriver->RefuseCall(aRefusedCall);
+                Driver().RefuseCall(aRefusedCall);
             }
         }
 
@@ -197,7 +198,7 @@ namespace Hardening
                 break;
             case OP_UPDATE:
                 mAddress = gcAddresses[arOperation.mKey % 3];
-                if (!mpAccess->Update({{"address", mAddress}}))
+                if (!Access().Update({{"address", mAddress}}))
                 {
                     mFaults << "Update with an address was refused\n";
                 }
@@ -210,7 +211,7 @@ namespace Hardening
                 AnswerAll();
                 break;
             case OP_REFUSE_NEXT:
-                mpDriver->RefuseNextCall();
+                Driver().RefuseNextCall();
                 break;
             case OP_DESTROY:
                 EndLife();
@@ -224,7 +225,7 @@ namespace Hardening
         // Destroys the access layer and checks what it left behind; the faults found.
         std::string Finish()
         {
-            if (mpAccess)
+            if (mpRig)
             {
                 EndLife();
             }
@@ -232,10 +233,10 @@ namespace Hardening
         }
 
         // Driver calls over every driver so far.
-        int DriverCalls() const { return mCallsOfEarlierDrivers + (mpDriver ? mpDriver->CallCount() : 0); }
+        int DriverCalls() const { return mCallsOfEarlierDrivers + (mpRig ? mpRig->mpDriver->CallCount() : 0); }
 
-        ExtensionModule::VormModbusRtu& Access() { return *mpAccess; }
-        TestSupport::ScriptedModbusDriver& Driver() { return *mpDriver; }
+        ExtensionModule::VormModbusRtu& Access() { return *mpRig->mpAccess; }
+        TestSupport::ScriptedModbusDriver& Driver() { return *mpRig->mpDriver; }
         // Deliveries to each key so far.
         const std::map<unsigned, int>& DeliveryCounts() const { return mDeliveryCounts; }
         bool IsHeld(unsigned aKey) const { return mHeld.count(aKey) != 0; }
@@ -265,33 +266,33 @@ namespace Hardening
 
         void StartLife()
         {
-            mpDriver = std::make_shared<TestSupport::ScriptedModbusDriver>();
-            mpAccess = std::make_unique<ExtensionModule::VormModbusRtu>(
-                "Harness", [this](CoreModule::RawData& arData) { Deliver(false, arData); },
-                [this](CoreModule::RawData& arData) { Deliver(true, arData); });
-            if (!mpAccess->Initialize(mpDriver, {{"address", mAddress}}))
+            mpRig = std::make_unique<TestSupport::AccessLayerRig>("Harness");
+            mpRig->mOnDelivery = [this](CoreModule::eSystemDataType aType, CoreModule::RawData& arData) {
+                Deliver(aType == CoreModule::SettingType, arData);
+            };
+            if (!mpRig->Connect(mAddress))
             {
                 mFaults << "Initialize refused the scripted driver\n";
             }
             ConfigurationModule::GroupsConfigMap wGroups = Groups();
-            mpAccess->InitializeGroupData(wGroups);
+            Access().InitializeGroupData(wGroups);
         }
 
         // Destroys the access layer; a request whose withdrawal the driver refused stays live at the driver,
         // which keeps it: it must no longer reach anyone, and the test then frees it as that driver would.
         void EndLife()
         {
-            const int wCallsBefore = mpDriver->CallCount();
-            mpAccess.reset();
+            const int wCallsBefore = Driver().CallCount();
+            mpRig->DestroyAccess();
             mHeld.clear();
-            const std::vector<TestSupport::ScriptedModbusDriver::sCall> wCalls = mpDriver->Calls();
+            const std::vector<TestSupport::ScriptedModbusDriver::sCall> wCalls = Driver().Calls();
             bool wRefusedInTeardown = false;
             for (const auto& wCall : wCalls)
             {
                 wRefusedInTeardown = wRefusedInTeardown ||
                                      (wCall.mNumber > wCallsBefore && wCall.mResult != ExtensionModule::eFieldbusErrorType::NO_ERROR);
             }
-            const std::map<std::uint64_t, ExtensionModule::ModbusContainer*> wLeft = mpDriver->LiveRequests();
+            const std::map<std::uint64_t, ExtensionModule::ModbusContainer*> wLeft = Driver().LiveRequests();
             if (!wLeft.empty() && !wRefusedInTeardown)
             {
                 mFaults << "the destructor left " << wLeft.size() << " request(s) live at the driver without a refusal\n";
@@ -299,15 +300,15 @@ namespace Hardening
             mDestroyed = true;
             for (const auto& wEntry : wLeft)
             {
-                mpDriver->AnswerWithRegisters(wEntry.first, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(aIndex); });
+                Driver().AnswerWithRegisters(wEntry.first, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(aIndex); });
             }
             mDestroyed = false;
             for (const auto& wEntry : wLeft)
             {
                 delete wEntry.second;
             }
-            mCallsOfEarlierDrivers += mpDriver->CallCount();
-            mpDriver.reset();
+            mCallsOfEarlierDrivers += Driver().CallCount();
+            mpRig.reset();
         }
 
         void Add(bool aIsSetting, unsigned aKey, std::uint8_t aGroup)
@@ -326,26 +327,13 @@ namespace Hardening
             bool wAdded;
             if (aIsSetting)
             {
-                ConfigurationModule::sSettingConfigType wSetting;
-                wSetting.mConfigured = true;
-                wSetting.mAddress = wAddress;
-                wSetting.mLength = wLength;
-                wSetting.mFormatId = wFormat;
-                wSetting.mGroupId = aGroup;
-                wAdded = mpAccess->AddRequest(ChannelOf(aKey), IdentifierOf(aKey), wSetting);
+                wAdded = Access().AddRequest(ChannelOf(aKey), IdentifierOf(aKey), TestSupport::Setting(wAddress, wLength, wFormat, aGroup));
             }
             else
             {
-                ConfigurationModule::sServiceConfigType wService;
-                wService.mConfigured = true;
-                wService.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
-                wService.mAccessConfigured = true;
-                wService.mAddress = wAddress;
-                wService.mLength = wLength;
-                wService.mFormatId = wFormat;
-                wService.mGroupId = aGroup;
+                ConfigurationModule::sServiceConfigType wService = TestSupport::Service(wAddress, wLength, wFormat, aGroup);
                 wService.mLittleEndian = aKey % 3 == 0;
-                wAdded = mpAccess->AddRequest(ChannelOf(aKey), IdentifierOf(aKey), wService);
+                wAdded = Access().AddRequest(ChannelOf(aKey), IdentifierOf(aKey), wService);
             }
             if (wAdded)
             {
@@ -363,7 +351,7 @@ namespace Hardening
                 wKey = wIt->first;
             }
             const bool wHeld = mHeld.count(wKey) != 0;
-            const bool wRemoved = mpAccess->RemoveRequest(ChannelOf(wKey), IdentifierOf(wKey));
+            const bool wRemoved = Access().RemoveRequest(ChannelOf(wKey), IdentifierOf(wKey));
             if (wRemoved && !wHeld)
             {
                 mFaults << "removed key " << wKey << ", which was never added or already removed\n";
@@ -398,7 +386,7 @@ namespace Hardening
             // A group's block read carries an unstamped raw datum; every request of the harness has an identifier.
             const bool wGroup = arOperation.mKind == OP_ANSWER_GROUP;
             std::vector<std::pair<std::uint64_t, ExtensionModule::ModbusContainer*>> wCandidates;
-            for (const auto& wEntry : mpDriver->LiveRequests())
+            for (const auto& wEntry : Driver().LiveRequests())
             {
                 if ((wEntry.second->GetTheContainerRawData().GetIdentifier() == 0) == wGroup)
                 {
@@ -413,18 +401,18 @@ namespace Hardening
             static const ExtensionModule::eFieldbusErrorType scErrors[] = {
                 ExtensionModule::eFieldbusErrorType::NO_ERROR, ExtensionModule::eFieldbusErrorType::NO_ERROR,
                 ExtensionModule::eFieldbusErrorType::TIMEOUT_ERROR, ExtensionModule::eFieldbusErrorType::FRAME_ERROR};
-            mpDriver->Answer(wChosen.first, scErrors[arOperation.mError % 4], AnswerBytes(arOperation, *wChosen.second));
+            Driver().Answer(wChosen.first, scErrors[arOperation.mError % 4], AnswerBytes(arOperation, *wChosen.second));
         }
 
         void AnswerAll()
         {
-            for (const auto& wEntry : mpDriver->LiveRequests())
+            for (const auto& wEntry : Driver().LiveRequests())
             {
-                mpDriver->AnswerWithRegisters(wEntry.first, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(0x0100 + aIndex); });
+                Driver().AnswerWithRegisters(wEntry.first, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(0x0100 + aIndex); });
             }
         }
 
-        // Called by the access layer for every decoded value.
+        // Called by the rig's receivers for every decoded value.
         void Deliver(bool aIsSetting, CoreModule::RawData& arData)
         {
             const unsigned wChannel = arData.GetChannel();
@@ -469,13 +457,13 @@ namespace Hardening
                     mFaults << "key " << wKey << " is held twice (" << apRole << ")\n";
                 }
             };
-            for (const auto& wEntry : Inspector::Filed(*mpAccess))
+            for (const auto& wEntry : Inspector::Filed(Access()))
             {
                 wNote(wEntry.second, "filed");
             }
             for (std::uint16_t wGroup = 1; wGroup <= gcGroupCount; ++wGroup)
             {
-                for (ExtensionModule::ModbusContainer* wpMember : Inspector::Members(*mpAccess, wGroup))
+                for (ExtensionModule::ModbusContainer* wpMember : Inspector::Members(Access(), wGroup))
                 {
                     wNote(wpMember, "member");
                 }
@@ -485,13 +473,13 @@ namespace Hardening
 
         void Check()
         {
-            const std::string wConsistency = Inspector::CheckConsistency(*mpAccess, *mpDriver);
+            const std::string wConsistency = Inspector::CheckConsistency(Access(), Driver());
             if (!wConsistency.empty())
             {
                 mFaults << wConsistency;
             }
-            const std::map<std::uint64_t, ExtensionModule::ModbusContainer*> wFiled = Inspector::Filed(*mpAccess);
-            for (const auto& wEntry : mpDriver->LiveRequests())
+            const std::map<std::uint64_t, ExtensionModule::ModbusContainer*> wFiled = Inspector::Filed(Access());
+            for (const auto& wEntry : Driver().LiveRequests())
             {
                 auto wIt = wFiled.find(wEntry.first);
                 if (wIt == wFiled.end() || wIt->second != wEntry.second)
@@ -515,7 +503,7 @@ namespace Hardening
             }
             for (std::uint16_t wGroup = 1; wGroup <= gcGroupCount; ++wGroup)
             {
-                for (ExtensionModule::ModbusContainer* wpMember : Inspector::Members(*mpAccess, wGroup))
+                for (ExtensionModule::ModbusContainer* wpMember : Inspector::Members(Access(), wGroup))
                 {
                     std::string wAddress;
                     wpMember->GetRequestParameterValue(ExtensionModule::MODBUS_REQ_PARAM_SLAVE_ADDRESS, wAddress);
@@ -527,7 +515,7 @@ namespace Hardening
                 }
             }
             std::uint16_t wGroupRequest = 0;
-            if (Inspector::GroupRequest(*mpAccess, 3, wGroupRequest))
+            if (Inspector::GroupRequest(Access(), 3, wGroupRequest))
             {
                 mFaults << "group 3, which the group table lacks, has a group request\n";
             }
@@ -540,8 +528,7 @@ namespace Hardening
             return wFaults;
         }
 
-        std::shared_ptr<TestSupport::ScriptedModbusDriver> mpDriver;
-        std::unique_ptr<ExtensionModule::VormModbusRtu> mpAccess;
+        std::unique_ptr<TestSupport::AccessLayerRig> mpRig; // one per life
         std::map<unsigned, sModelRequest> mHeld; // keys reported added and not reported removed
         std::map<unsigned, int> mDeliveryCounts;
         std::string mAddress = "1";
