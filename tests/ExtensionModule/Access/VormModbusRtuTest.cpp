@@ -248,24 +248,20 @@ namespace AccessTest
 
     TEST_F(AccessLayerTest, ServiceRequestTypeIsTakenByNumber)
     {
+        // Which container type each number stands for is fixed beside the enumerations; here: every
+        // request type but the removal reaches the driver as the container type of its own number.
         using ConfigurationModule::eRequestType;
         Connect();
-        const std::vector<std::pair<eRequestType, eModbusContainerRequestType>> wTable = {
-            {eRequestType::REQUEST_TYPE_READ_DIAG, MODBUS_REQ_DIAG_READ},
-            {eRequestType::REQUEST_TYPE_READ_IDENTIFICATION, MODBUS_REQ_IDENT_READ},
-            {eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD, MODBUS_REQ_DATA_CYCLIC_READ},
-            {eRequestType::REQUEST_TYPE_READ_DATA_LONG_TIME_ADD, MODBUS_REQ_DATA_LONG_TIME_READ},
-            {eRequestType::REQUEST_TYPE_READ_DATA_INSTANTANEOUS, MODBUS_REQ_DATA_INSTANTANEOUS_READ},
-            {eRequestType::REQUEST_TYPE_WRITE_DATA, MODBUS_REQ_DATA_INSTANTANEOUS_WRITE},
-            {eRequestType::REQUEST_TYPE_WRITE_TIME, MODBUS_REQ_TIME_WRITE}};
         std::uint16_t wId = 1;
-        for (const auto& wRow : wTable)
+        for (int wNumber = static_cast<int>(eRequestType::REQUEST_TYPE_READ_DIAG);
+             wNumber < static_cast<int>(eRequestType::REQUEST_TYPE_REMOVE); ++wNumber)
         {
             sServiceConfigType wRecord = Service(1, 1, ConfigurationModule::VALUE_FORMAT_U16);
-            wRecord.mType = wRow.first;
-            ASSERT_TRUE(mpAccess->AddRequest(1, wId++, wRecord));
-            EXPECT_EQ(wRow.second, mpDriver->Calls().back().mType);
+            wRecord.mType = static_cast<eRequestType>(wNumber);
+            ASSERT_TRUE(mpAccess->AddRequest(1, wId++, wRecord)) << wNumber;
+            EXPECT_EQ(wNumber, static_cast<int>(mpDriver->Calls().back().mType)) << wNumber;
         }
+        EXPECT_EQ(wId, 8) << "seven request types sent";
     }
 
     TEST_F(AccessLayerTest, ServiceTypedAsRemovalIsRefusedWithoutSending)
