@@ -14,13 +14,15 @@ namespace
 {
     const std::size_t gcMaxOperations = 64;
 
-    [[noreturn]] void Fail(const std::vector<Hardening::sOperation>& arOperations, std::size_t aCount, const std::string& arFaults)
+    [[noreturn]] void Fail(const std::vector<Hardening::sOperation>& arOperations, std::size_t aCount,
+                           const std::string& arFaults)
     {
-        const std::vector<Hardening::sOperation> wApplied(arOperations.begin(), arOperations.begin() + static_cast<std::ptrdiff_t>(aCount));
+        const std::vector<Hardening::sOperation> wApplied(arOperations.begin(),
+                                                          arOperations.begin() + static_cast<std::ptrdiff_t>(aCount));
         std::fprintf(stderr, "access sequence: after\n%s%s", Hardening::Describe(wApplied).c_str(), arFaults.c_str());
         std::abort();
     }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* apData, std::size_t aSize)
 {

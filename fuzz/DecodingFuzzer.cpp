@@ -22,9 +22,10 @@ namespace
     using namespace ExtensionModule;
     using Hardening::ByteSource;
 
-    const eFieldbusErrorType gcErrors[] = {eFieldbusErrorType::NO_ERROR, eFieldbusErrorType::NO_ERROR, eFieldbusErrorType::NO_ERROR,
-                                           eFieldbusErrorType::TIMEOUT_ERROR, eFieldbusErrorType::FRAME_ERROR,
-                                           eFieldbusErrorType::BAD_PARAMETERS, eFieldbusErrorType::CONNECTION_NOT_OPEN};
+    const eFieldbusErrorType gcErrors[] = {eFieldbusErrorType::NO_ERROR,           eFieldbusErrorType::NO_ERROR,
+                                           eFieldbusErrorType::NO_ERROR,           eFieldbusErrorType::TIMEOUT_ERROR,
+                                           eFieldbusErrorType::FRAME_ERROR,        eFieldbusErrorType::BAD_PARAMETERS,
+                                           eFieldbusErrorType::CONNECTION_NOT_OPEN};
     const double gcResolutions[] = {1.0, 0.1, 0.01, 0.001, 10.0, 100.0, -1.0, 0.5};
     const std::uint16_t gcChannel = 3;
     const std::uint16_t gcIdentifier = 7;
@@ -44,8 +45,13 @@ namespace
     struct sReceivers
     {
         std::vector<sDelivery> mDeliveries;
-        VormModbusRtu mAccess{"Fuzz", [this](CoreModule::RawData& arData) { mDeliveries.push_back({CoreModule::ServiceType, arData}); },
-                              [this](CoreModule::RawData& arData) { mDeliveries.push_back({CoreModule::SettingType, arData}); }};
+        VormModbusRtu mAccess{"Fuzz",
+                              [this](CoreModule::RawData& arData) {
+                                  mDeliveries.push_back({CoreModule::ServiceType, arData});
+                              },
+                              [this](CoreModule::RawData& arData) {
+                                  mDeliveries.push_back({CoreModule::SettingType, arData});
+                              }};
     };
 
     ConfigurationModule::eValueFormatType Format(ByteSource& arInput)
@@ -94,7 +100,8 @@ namespace
         {
             Fail("a driver error was not delivered as an error");
         }
-        if ((wStatus == CoreModule::RAW_DATA_STATUS_TIMEOUT || wStatus == CoreModule::RAW_DATA_STATUS_ERROR) && arData.GetValue() != 0.0)
+        if ((wStatus == CoreModule::RAW_DATA_STATUS_TIMEOUT || wStatus == CoreModule::RAW_DATA_STATUS_ERROR) &&
+            arData.GetValue() != 0.0)
         {
             Fail("a timeout or error carries a value other than 0");
         }
@@ -193,8 +200,7 @@ namespace
             return std::to_string(static_cast<int>(arInput.Below(20)) - 2);
         case 2:
             return std::to_string(arInput.Double());
-        default:
-        {
+        default: {
             const std::vector<std::uint8_t> wBytes = arInput.Bytes(arInput.Below(12));
             return std::string(wBytes.begin(), wBytes.end());
         }
@@ -218,8 +224,11 @@ namespace
             return;
         }
         ModbusContainer wContainer(MODBUS_REQ_DATA_CYCLIC_READ, nullptr);
-        const eModbusRequestParameterType wKinds[] = {MODBUS_REQ_PARAM_DATA_FORMAT, MODBUS_REQ_PARAM_DATA_LENGTH, MODBUS_REQ_PARAM_MASK,
-                                                      MODBUS_REQ_PARAM_RANK, MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL,
+        const eModbusRequestParameterType wKinds[] = {MODBUS_REQ_PARAM_DATA_FORMAT,
+                                                      MODBUS_REQ_PARAM_DATA_LENGTH,
+                                                      MODBUS_REQ_PARAM_MASK,
+                                                      MODBUS_REQ_PARAM_RANK,
+                                                      MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL,
                                                       MODBUS_REQ_PARAM_DATA_LITTLEENDIAN};
         for (eModbusRequestParameterType wKind : wKinds)
         {
@@ -245,7 +254,7 @@ namespace
             CheckDelivered(wReceivers.mDeliveries.front().mData, wError);
         }
     }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* apData, std::size_t aSize)
 {

@@ -56,22 +56,37 @@ namespace
             }
         }
 
-        ExtensionModule::LocalIoContainer& ContainerOf(int aKind) { return *mContainers[static_cast<std::size_t>(aKind - gcFirstKind)]; }
+        ExtensionModule::LocalIoContainer& ContainerOf(int aKind)
+        {
+            return *mContainers[static_cast<std::size_t>(aKind - gcFirstKind)];
+        }
 
         std::unique_ptr<ExtensionModule::LocalIoDriver> mpDriver = std::make_unique<ExtensionModule::LocalIoDriver>();
         std::vector<std::unique_ptr<ExtensionModule::LocalIoContainer>> mContainers;
         std::vector<std::pair<ExtensionModule::IContainer*, bool>> mReported;
     };
 
-    bool IsPulse(int aKind) { return aKind == 1 || aKind == 2; }
-    bool IsStatus(int aKind) { return aKind == 3 || aKind == 4; }
-    bool IsAnalog(int aKind) { return aKind == 5 || aKind == 6; }
-    bool IsTemperature(int aKind) { return aKind == 7 || aKind == 8; }
+    bool IsPulse(int aKind)
+    {
+        return aKind == 1 || aKind == 2;
+    }
+    bool IsStatus(int aKind)
+    {
+        return aKind == 3 || aKind == 4;
+    }
+    bool IsAnalog(int aKind)
+    {
+        return aKind == 5 || aKind == 6;
+    }
+    bool IsTemperature(int aKind)
+    {
+        return aKind == 7 || aKind == 8;
+    }
 
     Bytes LittleEndian(std::uint32_t aValue)
     {
-        return {static_cast<std::uint8_t>(aValue), static_cast<std::uint8_t>(aValue >> 8), static_cast<std::uint8_t>(aValue >> 16),
-                static_cast<std::uint8_t>(aValue >> 24)};
+        return {static_cast<std::uint8_t>(aValue), static_cast<std::uint8_t>(aValue >> 8),
+                static_cast<std::uint8_t>(aValue >> 16), static_cast<std::uint8_t>(aValue >> 24)};
     }
 
     locale_t CLocale()
@@ -133,7 +148,8 @@ namespace
     }
 
     // Feeds one reading and checks what the driver made of it; true when it reported the container.
-    template <typename tReading> bool Feed(sSubscribedDriver& arDriver, int aKind, const tReading& arReading, const std::string& arText)
+    template <typename tReading>
+    bool Feed(sSubscribedDriver& arDriver, int aKind, const tReading& arReading, const std::string& arText)
     {
         ExtensionModule::LocalIoContainer& wrContainer = arDriver.ContainerOf(aKind);
         const Bytes wBefore = wrContainer.GetTheContainerRawData().GetRawBytes();
@@ -166,7 +182,7 @@ namespace
         }
         return true;
     }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* apData, std::size_t aSize)
 {

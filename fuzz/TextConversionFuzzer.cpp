@@ -133,7 +133,7 @@ namespace
         }
         return true;
     }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* apData, std::size_t aSize)
 {

@@ -51,7 +51,8 @@ namespace StandIn
     OVEL_BACKEND_API void ClearLocalIo();
 
     // Called for every raw datum a product hands to its base's default receivers.
-    using RawDataObserver = std::function<void(ProductModule::VirtualProduct&, const CoreModule::RawData&, CoreModule::eSystemDataType)>;
+    using RawDataObserver =
+        std::function<void(ProductModule::VirtualProduct&, const CoreModule::RawData&, CoreModule::eSystemDataType)>;
     OVEL_BACKEND_API void SetRawDataObserver(RawDataObserver aObserver);
 
     // Whether log entries and system data updates are kept for inspection: on by default, as
@@ -62,4 +63,4 @@ namespace StandIn
 
     // Clears log, local-I/O records and observers; recording is on again.
     OVEL_BACKEND_API void Reset();
-}
+} // namespace StandIn

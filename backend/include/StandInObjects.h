@@ -131,4 +131,4 @@ namespace StandIn
     OVEL_BACKEND_API int UnitOf(const CoreModule::RawData& arData);
     OVEL_BACKEND_API double OffsetOf(const CoreModule::RawData& arData);
     OVEL_BACKEND_API int IdOf(const ExtensionModule::FieldbusSettings& arSettings);
-}
+} // namespace StandIn

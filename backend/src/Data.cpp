@@ -15,46 +15,20 @@
 namespace ConfigurationModule
 {
     sServiceConfigType::sServiceConfigType()
-        : mConfigured(false),
-          mId(0),
-          mType(eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD),
-          mProductId(0),
-          mConfigurable(false),
-          mAccessConfigured(false),
-          mAddress(0),
-          mLength(0),
-          mFormatId(VALUE_FORMAT_U16),
-          mPriority(0),
-          mResolution(1.0),
-          mOffset(0.0),
-          mUnitId(1),
-          mGroupId(0),
-          mHasValueNotAvailable(false),
-          mValueNotAvailable(0.0),
-          mValueMask(0),
-          mValueRank(0),
-          mLittleEndian(false)
+        : mConfigured(false), mId(0), mType(eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD), mProductId(0), mConfigurable(false),
+          mAccessConfigured(false), mAddress(0), mLength(0), mFormatId(VALUE_FORMAT_U16), mPriority(0), mResolution(1.0),
+          mOffset(0.0), mUnitId(1), mGroupId(0), mHasValueNotAvailable(false), mValueNotAvailable(0.0), mValueMask(0),
+          mValueRank(0), mLittleEndian(false)
     {
     }
 
     sSettingConfigType::sSettingConfigType()
-        : mConfigured(false),
-          mId(0),
-          mType(eRequestType::REQUEST_TYPE_READ_DATA_LONG_TIME_ADD),
-          mProductId(0),
-          mAddress(0),
-          mLength(0),
-          mGroupId(0),
-          mFormatId(VALUE_FORMAT_U16),
-          mResolution(1.0),
-          mValue(),
-          mValueMask(0),
-          mValueRank(0),
-          mHasValueNotAvailable(false),
-          mValueNotAvailable(0.0)
+        : mConfigured(false), mId(0), mType(eRequestType::REQUEST_TYPE_READ_DATA_LONG_TIME_ADD), mProductId(0), mAddress(0),
+          mLength(0), mGroupId(0), mFormatId(VALUE_FORMAT_U16), mResolution(1.0), mValue(), mValueMask(0), mValueRank(0),
+          mHasValueNotAvailable(false), mValueNotAvailable(0.0)
     {
     }
-}
+} // namespace ConfigurationModule
 
 namespace CoreModule
 {
@@ -65,19 +39,11 @@ namespace CoreModule
             using namespace std::chrono;
             return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
         }
-    }
+    } // namespace
 
     RawData::RawData()
-        : mStatus(RAW_DATA_STATUS_ERROR),
-          mChannelId(0),
-          mId(0),
-          mUnit(1),
-          mResolution(1.0),
-          mOffset(0.0),
-          mRawBytes(),
-          mValue(0.0),
-          mStringValue(),
-          mTimeStamp(0)
+        : mStatus(RAW_DATA_STATUS_ERROR), mChannelId(0), mId(0), mUnit(1), mResolution(1.0), mOffset(0.0), mRawBytes(),
+          mValue(0.0), mStringValue(), mTimeStamp(0)
     {
     }
 
@@ -87,12 +53,30 @@ namespace CoreModule
         mId = aId;
     }
 
-    void RawData::SetUnit(int aUnit) { mUnit = aUnit; }
-    void RawData::SetResolution(double aResolution) { mResolution = aResolution; }
-    double RawData::GetResolution() const { return mResolution; }
-    void RawData::SetOffset(double aOffset) { mOffset = aOffset; }
-    void RawData::SetRawBytes(const UndecodedRawDataType& arBytes) { mRawBytes = arBytes; }
-    RawData::UndecodedRawDataType RawData::GetRawBytes() const { return mRawBytes; }
+    void RawData::SetUnit(int aUnit)
+    {
+        mUnit = aUnit;
+    }
+    void RawData::SetResolution(double aResolution)
+    {
+        mResolution = aResolution;
+    }
+    double RawData::GetResolution() const
+    {
+        return mResolution;
+    }
+    void RawData::SetOffset(double aOffset)
+    {
+        mOffset = aOffset;
+    }
+    void RawData::SetRawBytes(const UndecodedRawDataType& arBytes)
+    {
+        mRawBytes = arBytes;
+    }
+    RawData::UndecodedRawDataType RawData::GetRawBytes() const
+    {
+        return mRawBytes;
+    }
 
     void RawData::SetValue(double aValue)
     {
@@ -106,9 +90,18 @@ namespace CoreModule
         mTimeStamp = Now();
     }
 
-    double RawData::GetValue() const { return mValue; }
-    std::string RawData::GetStringValue() const { return mStringValue; }
-    RawData::TimeStampType RawData::GetTimeStamp() const { return mTimeStamp; }
+    double RawData::GetValue() const
+    {
+        return mValue;
+    }
+    std::string RawData::GetStringValue() const
+    {
+        return mStringValue;
+    }
+    RawData::TimeStampType RawData::GetTimeStamp() const
+    {
+        return mTimeStamp;
+    }
 
     // Every system datum is the stand-in's recording one: only it can be created.
     SystemData::SystemData(std::uint16_t aIdentifier, ConfigurationModule::eValueFormatType aFormat)
@@ -135,8 +128,8 @@ namespace CoreModule
     {
         // Keeps the update (all of them while recording, else the latest only), then tells the
         // observer, with no lock held.
-        void TakeUpdate(const StandIn::SystemData& arData, std::mutex& arMutex, std::vector<StandIn::SystemData::sUpdate>& arUpdates,
-                        StandIn::SystemData::sUpdate aUpdate)
+        void TakeUpdate(const StandIn::SystemData& arData, std::mutex& arMutex,
+                        std::vector<StandIn::SystemData::sUpdate>& arUpdates, StandIn::SystemData::sUpdate aUpdate)
         {
             {
                 std::lock_guard<std::mutex> wLock(arMutex);
@@ -157,7 +150,7 @@ namespace CoreModule
                 wObserver(arData, aUpdate);
             }
         }
-    }
+    } // namespace
 
     void SystemData::UpdateValue(int aStatus, double aValue, RawData::TimeStampType aTimeStamp)
     {
@@ -170,13 +163,16 @@ namespace CoreModule
         StandIn::SystemData& wrSelf = static_cast<StandIn::SystemData&>(*this);
         TakeUpdate(wrSelf, wrSelf.mMutex, wrSelf.mUpdates, {aStatus, 0.0, arValue, true, aTimeStamp});
     }
-}
+} // namespace CoreModule
 
 namespace ExtensionModule
 {
     FieldbusSettings::FieldbusSettings(int aId, const std::string& arName) : mId(aId), mName(arName) {}
-    std::string FieldbusSettings::GetName() const { return mName; }
-}
+    std::string FieldbusSettings::GetName() const
+    {
+        return mName;
+    }
+} // namespace ExtensionModule
 
 namespace StandIn
 {
@@ -218,12 +214,21 @@ namespace StandIn
         {
             static constexpr auto scId = &FieldbusSettingsFields::mId;
         };
-    }
+    } // namespace
 
-    int UnitOf(const CoreModule::RawData& arData) { return arData.*RawDataFields::scUnit; }
-    double OffsetOf(const CoreModule::RawData& arData) { return arData.*RawDataFields::scOffset; }
-    int IdOf(const ExtensionModule::FieldbusSettings& arSettings) { return arSettings.*FieldbusSettingsFields::scId; }
-}
+    int UnitOf(const CoreModule::RawData& arData)
+    {
+        return arData.*RawDataFields::scUnit;
+    }
+    double OffsetOf(const CoreModule::RawData& arData)
+    {
+        return arData.*RawDataFields::scOffset;
+    }
+    int IdOf(const ExtensionModule::FieldbusSettings& arSettings)
+    {
+        return arSettings.*FieldbusSettingsFields::scId;
+    }
+} // namespace StandIn
 
 namespace SystemReferentialModule
 {
@@ -251,7 +256,7 @@ namespace SystemReferentialModule
             };
             return scUnits;
         }
-    }
+    } // namespace
 
     double SystemUnitManagement::ConvertUnit(int aFromUnit, int aToUnit, double aValue)
     {
@@ -280,4 +285,4 @@ namespace SystemReferentialModule
         }
         return aValue * wUnit->second.mFactor + wUnit->second.mOffset;
     }
-}
+} // namespace SystemReferentialModule

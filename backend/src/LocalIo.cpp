@@ -23,7 +23,7 @@ namespace ExtensionModule
         std::lock_guard<std::mutex> wLock(wState.mMutex);
         wState.mLocalIoRegistrations.emplace_back(aType, aRegister);
     }
-}
+} // namespace ExtensionModule
 
 namespace StandIn
 {
@@ -68,4 +68,4 @@ namespace StandIn
         std::lock_guard<std::mutex> wLock(wState.mMutex);
         wState.mObserver = std::move(aObserver);
     }
-}
+} // namespace StandIn

@@ -1,7 +1,7 @@
 // The stand-in logger: records every entry for inspection (while recording), optionally echoes it.
 #include <iostream>
-#include <string>
 #include <mutex>
+#include <string>
 
 #include "LoggingModule/LoggerManager.h"
 #include "StandInBackend.h"
@@ -50,7 +50,7 @@ namespace
             std::cerr << "\n";
         }
     }
-}
+} // namespace
 
 namespace LoggingModule
 {
@@ -78,7 +78,7 @@ namespace LoggingModule
     {
         Record(StandIn::LOG_INFORMATION, aModule, arOrigin, std::string(), true);
     }
-}
+} // namespace LoggingModule
 
 namespace StandIn
 {
@@ -103,9 +103,15 @@ namespace StandIn
         wState.mLogEcho = aEcho;
     }
 
-    void SetRecording(bool aRecording) { GetState().mRecording = aRecording; }
+    void SetRecording(bool aRecording)
+    {
+        GetState().mRecording = aRecording;
+    }
 
-    bool IsRecording() { return GetState().mRecording; }
+    bool IsRecording()
+    {
+        return GetState().mRecording;
+    }
 
     void SetSystemDataObserver(SystemDataObserver aObserver)
     {
@@ -125,4 +131,4 @@ namespace StandIn
         wState.mSystemDataObserver = nullptr;
         wState.mRecording = true;
     }
-}
+} // namespace StandIn

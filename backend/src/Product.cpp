@@ -56,12 +56,24 @@ namespace ProductModule
     VirtualProduct::VirtualProduct() = default;
     VirtualProduct::VirtualProduct(const VirtualProduct& arOther) = default;
 
-    std::shared_ptr<ProductIdentityCard> VirtualProduct::GetProductIdentityCard() const { return mpIdentityCard; }
+    std::shared_ptr<ProductIdentityCard> VirtualProduct::GetProductIdentityCard() const
+    {
+        return mpIdentityCard;
+    }
     void VirtualProduct::TimeElapsed(int) {}
     void VirtualProduct::TimeElapsed(int, void*) {}
-    std::string VirtualProduct::GetProductType() { return mConfiguredProductType; }
-    std::string VirtualProduct::GetConnectedFieldbusType() { return mConnectedFieldbusType; }
-    std::weak_ptr<ExtensionModule::IFieldbusDriver> VirtualProduct::GetConnectedFieldbus() { return mpConnectedFieldbus; }
+    std::string VirtualProduct::GetProductType()
+    {
+        return mConfiguredProductType;
+    }
+    std::string VirtualProduct::GetConnectedFieldbusType()
+    {
+        return mConnectedFieldbusType;
+    }
+    std::weak_ptr<ExtensionModule::IFieldbusDriver> VirtualProduct::GetConnectedFieldbus()
+    {
+        return mpConnectedFieldbus;
+    }
 
     CoreModule::SystemData* VirtualProduct::GetSystemDataOfType(int aChannelId, std::uint16_t aId)
     {
@@ -75,21 +87,66 @@ namespace ProductModule
         return wIt == mSettingMap.end() ? nullptr : wIt->second;
     }
 
-    bool VirtualProduct::GetSystemDataValueOfType(int, std::uint16_t, double&) { return false; }
-    bool VirtualProduct::RegisterMeToYourSystemDataOfType(int, std::uint16_t, IListener*) { return false; }
-    bool VirtualProduct::UnRegisterMeToYourSystemDataOfType(int, std::uint16_t, IListener*) { return false; }
-    bool VirtualProduct::UpdateSettings(const ConfigurationModule::DictionnaryType&) { return false; }
-    bool VirtualProduct::ProcessCommand(const ConfigurationModule::DictionnaryType&) { return false; }
-    bool VirtualProduct::SetInitialValue(int, int, double, bool) { return false; }
-    bool VirtualProduct::SetTimer(int, int) { return false; }
-    bool VirtualProduct::InitializeMonitoredSettings() { return false; }
-    bool VirtualProduct::InitializeActiveServices() { return false; }
-    bool VirtualProduct::UpdateMonitoredSettings() { return false; }
-    bool VirtualProduct::UpdateActiveServices() { return false; }
-    bool VirtualProduct::CreateSystemData(int, std::uint16_t, const ConfigurationModule::sServiceSettingType&) { return false; }
-    bool VirtualProduct::DeleteSystemData(int, std::uint16_t) { return false; }
-    bool VirtualProduct::CreateSetting(int, std::uint16_t, const ConfigurationModule::sServiceSettingType&) { return false; }
-    bool VirtualProduct::DeleteSetting(int, std::uint16_t) { return false; }
+    bool VirtualProduct::GetSystemDataValueOfType(int, std::uint16_t, double&)
+    {
+        return false;
+    }
+    bool VirtualProduct::RegisterMeToYourSystemDataOfType(int, std::uint16_t, IListener*)
+    {
+        return false;
+    }
+    bool VirtualProduct::UnRegisterMeToYourSystemDataOfType(int, std::uint16_t, IListener*)
+    {
+        return false;
+    }
+    bool VirtualProduct::UpdateSettings(const ConfigurationModule::DictionnaryType&)
+    {
+        return false;
+    }
+    bool VirtualProduct::ProcessCommand(const ConfigurationModule::DictionnaryType&)
+    {
+        return false;
+    }
+    bool VirtualProduct::SetInitialValue(int, int, double, bool)
+    {
+        return false;
+    }
+    bool VirtualProduct::SetTimer(int, int)
+    {
+        return false;
+    }
+    bool VirtualProduct::InitializeMonitoredSettings()
+    {
+        return false;
+    }
+    bool VirtualProduct::InitializeActiveServices()
+    {
+        return false;
+    }
+    bool VirtualProduct::UpdateMonitoredSettings()
+    {
+        return false;
+    }
+    bool VirtualProduct::UpdateActiveServices()
+    {
+        return false;
+    }
+    bool VirtualProduct::CreateSystemData(int, std::uint16_t, const ConfigurationModule::sServiceSettingType&)
+    {
+        return false;
+    }
+    bool VirtualProduct::DeleteSystemData(int, std::uint16_t)
+    {
+        return false;
+    }
+    bool VirtualProduct::CreateSetting(int, std::uint16_t, const ConfigurationModule::sServiceSettingType&)
+    {
+        return false;
+    }
+    bool VirtualProduct::DeleteSetting(int, std::uint16_t)
+    {
+        return false;
+    }
 
     namespace
     {
@@ -125,7 +182,7 @@ namespace ProductModule
             }
             return true;
         }
-    }
+    } // namespace
 
     bool VirtualProduct::UpdateSystemDataFromRawData(CoreModule::RawData& aData)
     {
@@ -137,14 +194,32 @@ namespace ProductModule
         return Deliver(*this, mSettingMap, aData, CoreModule::SettingType);
     }
 
-    bool VirtualProduct::UpdateSystemDataValueOfType(int, std::uint16_t, double) { return false; }
+    bool VirtualProduct::UpdateSystemDataValueOfType(int, std::uint16_t, double)
+    {
+        return false;
+    }
     bool VirtualProduct::InitializeCommunication(std::weak_ptr<ExtensionModule::IFieldbusDriver>,
-                                                 const ConfigurationModule::DictionnaryType&) { return false; }
-    bool VirtualProduct::UpdateCommunication(const ConfigurationModule::DictionnaryType&) { return false; }
-    bool VirtualProduct::AddFieldbusRequest(std::uint16_t, std::uint16_t, ConfigurationModule::sServiceConfigType) { return false; }
-    bool VirtualProduct::AddFieldbusRequest(std::uint16_t, std::uint16_t, ConfigurationModule::sSettingConfigType) { return false; }
-    bool VirtualProduct::RemoveFieldbusRequest(std::uint16_t, std::uint16_t) { return false; }
-}
+                                                 const ConfigurationModule::DictionnaryType&)
+    {
+        return false;
+    }
+    bool VirtualProduct::UpdateCommunication(const ConfigurationModule::DictionnaryType&)
+    {
+        return false;
+    }
+    bool VirtualProduct::AddFieldbusRequest(std::uint16_t, std::uint16_t, ConfigurationModule::sServiceConfigType)
+    {
+        return false;
+    }
+    bool VirtualProduct::AddFieldbusRequest(std::uint16_t, std::uint16_t, ConfigurationModule::sSettingConfigType)
+    {
+        return false;
+    }
+    bool VirtualProduct::RemoveFieldbusRequest(std::uint16_t, std::uint16_t)
+    {
+        return false;
+    }
+} // namespace ProductModule
 
 namespace ExtensionModule
 {
@@ -182,7 +257,7 @@ namespace ExtensionModule
         }
         return wrSelf.mAccept;
     }
-}
+} // namespace ExtensionModule
 
 namespace StandIn
 {
@@ -227,7 +302,7 @@ namespace StandIn
             static constexpr auto scConnectedFieldbusType = &Fields::mConnectedFieldbusType;
             static constexpr auto scConnectedFieldbus = &Fields::mpConnectedFieldbus;
         };
-    }
+    } // namespace
 
     ProductSide::ProductSide(ProductModule::VirtualProduct& arProduct) : mrProduct(arProduct) {}
 
@@ -312,4 +387,4 @@ namespace StandIn
         wProducts.clear();
         wDrivers.clear();
     }
-}
+} // namespace StandIn

@@ -25,4 +25,4 @@ namespace StandIn
     };
 
     State& GetState();
-}
+} // namespace StandIn

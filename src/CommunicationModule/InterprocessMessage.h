@@ -8,4 +8,4 @@ namespace CommunicationModule
     class OVEL_BACKEND_API InterprocessMessage
     {
     };
-}
+} // namespace CommunicationModule

@@ -113,4 +113,4 @@ namespace ConfigurationModule
         double mResolution = 1.0;
         double mOffset = 0.0;
     };
-}
+} // namespace ConfigurationModule

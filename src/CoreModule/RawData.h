@@ -67,4 +67,4 @@ namespace CoreModule
         std::string mStringValue;
         TimeStampType mTimeStamp;
     };
-}
+} // namespace CoreModule

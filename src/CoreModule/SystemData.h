@@ -43,4 +43,4 @@ namespace CoreModule
         std::uint16_t mIdentifier;
         ConfigurationModule::eValueFormatType mFormat;
     };
-}
+} // namespace CoreModule

@@ -14,4 +14,4 @@ namespace ExtensionModule
         // true registers the input with the controller, false unregisters it.
         static void RegisterProductOnLocalIo(eLocalIoType aType, bool aRegister);
     };
-}
+} // namespace ExtensionModule

@@ -29,4 +29,4 @@ namespace ExtensionModule
         ExtensionManager() = default;
         ~ExtensionManager() = default;
     };
-}
+} // namespace ExtensionModule

@@ -35,4 +35,4 @@ namespace ExtensionModule
     static_assert(static_cast<int>(eFieldbusErrorType::TIMEOUT_ERROR) == 6);
     static_assert(static_cast<int>(eFieldbusErrorType::BAD_PARAMETERS) == 10);
     static_assert(static_cast<int>(eFieldbusErrorType::NOT_SUPPORTED) == 13);
-}
+} // namespace ExtensionModule

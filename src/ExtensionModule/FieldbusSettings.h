@@ -19,4 +19,4 @@ namespace ExtensionModule
         int mId;
         std::string mName;
     };
-}
+} // namespace ExtensionModule

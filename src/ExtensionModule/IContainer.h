@@ -15,4 +15,4 @@ namespace ExtensionModule
         virtual void ResultCallback() = 0;
         virtual void FlushMe() = 0;
     };
-}
+} // namespace ExtensionModule

@@ -61,4 +61,4 @@ namespace ExtensionModule
         // Moves a registration from one local input kind to another (kinds as numbers).
         virtual void RenewRegistration(int aOldType, int aNewType) = 0;
     };
-}
+} // namespace ExtensionModule

@@ -42,4 +42,4 @@ namespace ExtensionModule
         // A status reading.
         virtual void UpdateLocalInput(eLocalIoType aLocalIoType, bool aValueBool) = 0;
     };
-}
+} // namespace ExtensionModule

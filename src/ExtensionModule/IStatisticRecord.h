@@ -26,4 +26,4 @@ namespace ExtensionModule
     } eStatisticIdentifier;
     // Fixed numbers, 0 to 17 in the order above: the backend is built against them.
     static_assert(STATS_IDENT_VIRTUAL_PRODUCT_ID_X1 == 0 && STATS_ALL_VALUES == 17);
-}
+} // namespace ExtensionModule

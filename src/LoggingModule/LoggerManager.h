@@ -27,4 +27,4 @@ namespace LoggingModule
         // Marks the entry of an operation: origin only, at information level.
         static void LogInformationObjectMethod(eLogModuleType aModule, const std::string& arOrigin);
     };
-}
+} // namespace LoggingModule

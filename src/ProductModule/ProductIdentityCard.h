@@ -29,4 +29,4 @@ namespace ProductModule
         ProductIdentityCard() = default;
         ~ProductIdentityCard() = default;
     };
-}
+} // namespace ProductModule

@@ -60,7 +60,8 @@ namespace ProductModule
         virtual bool InitializeActiveServices();
         virtual bool UpdateMonitoredSettings();
         virtual bool UpdateActiveServices();
-        virtual bool CreateSystemData(int aChannelId, std::uint16_t aId, const ConfigurationModule::sServiceSettingType& arSetting);
+        virtual bool CreateSystemData(int aChannelId, std::uint16_t aId,
+                                      const ConfigurationModule::sServiceSettingType& arSetting);
         virtual bool DeleteSystemData(int aChannelId, std::uint16_t aId);
         virtual bool CreateSetting(int aChannelId, std::uint16_t aId, const ConfigurationModule::sServiceSettingType& arSetting);
         virtual bool DeleteSetting(int aChannelId, std::uint16_t aId);
@@ -88,4 +89,4 @@ namespace ProductModule
         std::string mConnectedFieldbusType;
         std::weak_ptr<ExtensionModule::IFieldbusDriver> mpConnectedFieldbus;
     };
-}
+} // namespace ProductModule

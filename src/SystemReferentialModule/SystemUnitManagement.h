@@ -7,8 +7,8 @@ namespace SystemReferentialModule
 {
     enum eSystemUnitType
     {
-        SYSTEM_UNIT_NONE = 1,          // no unit, no conversion
-        SYSTEM_UNIT_TEMPERATURE = 111  // degree Celsius, the system unit of temperatures
+        SYSTEM_UNIT_NONE = 1,         // no unit, no conversion
+        SYSTEM_UNIT_TEMPERATURE = 111 // degree Celsius, the system unit of temperatures
     };
     // Fixed numbers: the backend is built against them.
     static_assert(SYSTEM_UNIT_NONE == 1 && SYSTEM_UNIT_TEMPERATURE == 111);
@@ -21,4 +21,4 @@ namespace SystemReferentialModule
         // Return value: aValue, given in the system unit of aUnit's quantity, expressed in aUnit.
         static double ConvertFromSystemUnit(int aUnit, double aValue);
     };
-}
+} // namespace SystemReferentialModule

@@ -23,18 +23,13 @@ namespace
     TEST(StandInUnits, ConvertUnit)
     {
         const sConversion wCases[] = {
-            {111, 112, 100.0, 212.0},    // 100 * 1.8 + 32
-            {112, 111, 32.0, 0.0},
-            {111, 113, -273.15, 0.0},
-            {112, 113, 212.0, 373.15},   // via 100 degrees Celsius
-            {201, 200, 1.5, 1500.0},
-            {200, 201, 1500.0, 1.5},
-            {202, 201, 2.0, 2000.0},
-            {301, 300, 250.0, 0.25},
-            {111, 111, 42.0, 42.0},      // same unit
-            {1, 1, 7.0, 7.0},            // no unit
-            {111, 200, 5.0, 5.0},        // temperature to energy: no conversion
-            {999, 111, 5.0, 5.0},        // unknown unit: no conversion
+            {111, 112, 100.0, 212.0},                                                      // 100 * 1.8 + 32
+            {112, 111, 32.0, 0.0},    {111, 113, -273.15, 0.0}, {112, 113, 212.0, 373.15}, // via 100 degrees Celsius
+            {201, 200, 1.5, 1500.0},  {200, 201, 1500.0, 1.5},  {202, 201, 2.0, 2000.0},
+            {301, 300, 250.0, 0.25},  {111, 111, 42.0, 42.0}, // same unit
+            {1, 1, 7.0, 7.0},                                 // no unit
+            {111, 200, 5.0, 5.0},                             // temperature to energy: no conversion
+            {999, 111, 5.0, 5.0},                             // unknown unit: no conversion
             {111, 999, 5.0, 5.0},
         };
         for (const sConversion& wCase : wCases)
@@ -47,17 +42,13 @@ namespace
     TEST(StandInUnits, ConvertFromSystemUnit)
     {
         const sConversion wCases[] = {
-            {0, 112, 100.0, 212.0},
-            {0, 113, 0.0, 273.15},
-            {0, 111, 21.5, 21.5},
-            {0, 201, 1000.0, 1.0},
-            {0, 1, 5.0, 5.0},   // no unit
-            {0, 999, 5.0, 5.0}, // unknown unit
+            {0, 112, 100.0, 212.0}, {0, 113, 0.0, 273.15}, {0, 111, 21.5, 21.5},
+            {0, 201, 1000.0, 1.0},  {0, 1, 5.0, 5.0}, // no unit
+            {0, 999, 5.0, 5.0},                       // unknown unit
         };
         for (const sConversion& wCase : wCases)
         {
-            EXPECT_NEAR(SystemUnitManagement::ConvertFromSystemUnit(wCase.mTo, wCase.mValue), wCase.mExpected, 1e-9)
-                << wCase.mTo;
+            EXPECT_NEAR(SystemUnitManagement::ConvertFromSystemUnit(wCase.mTo, wCase.mValue), wCase.mExpected, 1e-9) << wCase.mTo;
         }
     }
 
@@ -78,4 +69,4 @@ namespace
         EXPECT_EQ(wSettings.GetName(), "LOCALIO");
         EXPECT_EQ(StandIn::IdOf(wSettings), 3);
     }
-}
+} // namespace

@@ -58,4 +58,4 @@ namespace
         EXPECT_TRUE(StandIn::LocalIoRegistrations().empty());
         EXPECT_TRUE(StandIn::LocalIoDriverPublications().empty());
     }
-}
+} // namespace

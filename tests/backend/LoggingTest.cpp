@@ -39,10 +39,10 @@ namespace
              StandIn::LOG_ERROR, 7, "P4Vorm::Add", "bad", false},
             {[] { LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_PRODUCT, "P6Pulse::Set", "warn"); },
              StandIn::LOG_WARNING, 9, "P6Pulse::Set", "warn", false},
-            {[] { LoggerManager::LogInformationMessage(LoggingModule::LOG_MODULE_PRODUCT, "o", ""); },
-             StandIn::LOG_INFORMATION, 9, "o", "", false},
-            {[] { LoggerManager::LogDebugMessage(LoggingModule::LOG_MODULE_EXTENSION, "o", "debug text"); },
-             StandIn::LOG_DEBUG, 7, "o", "debug text", false},
+            {[] { LoggerManager::LogInformationMessage(LoggingModule::LOG_MODULE_PRODUCT, "o", ""); }, StandIn::LOG_INFORMATION,
+             9, "o", "", false},
+            {[] { LoggerManager::LogDebugMessage(LoggingModule::LOG_MODULE_EXTENSION, "o", "debug text"); }, StandIn::LOG_DEBUG,
+             7, "o", "debug text", false},
             {[] { LoggerManager::LogInformationObjectMethod(LoggingModule::LOG_MODULE_PRODUCT, "P6Pulse::Init"); },
              StandIn::LOG_INFORMATION, 9, "P6Pulse::Init", "", true},
         };
@@ -79,4 +79,4 @@ namespace
         EXPECT_EQ(StandIn::LogEntries().size(), 4u);
         EXPECT_EQ(StandIn::LogEntries().back().mText, "a\n[ERROR] forged"); // recorded as given
     }
-}
+} // namespace

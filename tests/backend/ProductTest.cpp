@@ -106,17 +106,17 @@ namespace
     {
         PlainProduct wProduct;
         std::vector<std::pair<std::uint16_t, CoreModule::eSystemDataType>> wSeen;
-        StandIn::SetRawDataObserver([&](ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData,
-                                        CoreModule::eSystemDataType aType) {
-            EXPECT_EQ(&arProduct, &wProduct);
-            wSeen.emplace_back(arData.GetIdentifier(), aType);
-        });
+        StandIn::SetRawDataObserver(
+            [&](ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType) {
+                EXPECT_EQ(&arProduct, &wProduct);
+                wSeen.emplace_back(arData.GetIdentifier(), aType);
+            });
         CoreModule::RawData wService = Stamped(1, 5, CoreModule::RAW_DATA_STATUS_VALID);
         CoreModule::RawData wSetting = Stamped(1, 6, CoreModule::RAW_DATA_STATUS_VALID);
         EXPECT_FALSE(wProduct.UpdateSystemDataFromRawData(wService)); // observed even without a datum
         EXPECT_FALSE(wProduct.UpdateSettingFromRawData(wSetting));
-        EXPECT_EQ(wSeen, (std::vector<std::pair<std::uint16_t, CoreModule::eSystemDataType>>{
-                             {5, CoreModule::ServiceType}, {6, CoreModule::SettingType}}));
+        EXPECT_EQ(wSeen, (std::vector<std::pair<std::uint16_t, CoreModule::eSystemDataType>>{{5, CoreModule::ServiceType},
+                                                                                             {6, CoreModule::SettingType}}));
     }
 
     TEST_F(StandInProduct, IdentityCardGivesWhatTheTestFilledAndLeavesRecordsAloneOnAMiss)
@@ -231,4 +231,4 @@ namespace
         wpDriver->mCallback(nullptr, true);
         EXPECT_EQ(wCalls, 1);
     }
-}
+} // namespace

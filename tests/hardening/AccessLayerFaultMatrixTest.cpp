@@ -11,8 +11,14 @@ namespace
     using namespace Hardening;
     using Inspector = ExtensionModule::VormModbusRtuInspector;
 
-    sOperation Add(eOperationKind aKind, std::uint8_t aKey, std::uint8_t aGroup) { return {aKind, aKey, aGroup, 0, true, {}}; }
-    sOperation Op(eOperationKind aKind, std::uint8_t aKey = 0) { return {aKind, aKey, 0, 0, true, {}}; }
+    sOperation Add(eOperationKind aKind, std::uint8_t aKey, std::uint8_t aGroup)
+    {
+        return {aKind, aKey, aGroup, 0, true, {}};
+    }
+    sOperation Op(eOperationKind aKind, std::uint8_t aKey = 0)
+    {
+        return {aKind, aKey, 0, 0, true, {}};
+    }
 
     // Keys 0 and 1 are singles without group; key 2 (a setting) and keys 3 to 8 (services) share group 1,
     // which folds at its fourth request. Removing keys 2 to 5 leaves three and dissolves the group.
@@ -101,4 +107,4 @@ namespace
             EXPECT_EQ(wFaults, "") << "driver call " << wRefused << " of " << wCalls << " refused";
         }
     }
-}
+} // namespace

@@ -39,11 +39,11 @@ namespace Hardening
     struct sOperation
     {
         eOperationKind mKind;
-        std::uint8_t mKey;                 // the request (add, remove), the live request (answer), the address (update)
-        std::uint8_t mGroup;               // register group 0 (none) to 3 (add)
-        std::uint8_t mError;               // the answer's error
-        bool mWellSized;                   // answer with the request's register count worth of bytes
-        std::vector<std::uint8_t> mBytes;  // answer bytes, repeated to fill a well-sized answer
+        std::uint8_t mKey;                // the request (add, remove), the live request (answer), the address (update)
+        std::uint8_t mGroup;              // register group 0 (none) to 3 (add)
+        std::uint8_t mError;              // the answer's error
+        bool mWellSized;                  // answer with the request's register count worth of bytes
+        std::vector<std::uint8_t> mBytes; // answer bytes, repeated to fill a well-sized answer
     };
 
     // Requests are told apart by key: channel 1 + key / 6, identifier 10 + key % 6.
@@ -52,13 +52,19 @@ namespace Hardening
     const std::uint8_t gcGroupCount = 3;
     const char* const gcAddresses[] = {"1", "2", "01"};
 
-    inline std::uint16_t ChannelOf(unsigned aKey) { return static_cast<std::uint16_t>(1 + aKey / 6); }
-    inline std::uint16_t IdentifierOf(unsigned aKey) { return static_cast<std::uint16_t>(10 + aKey % 6); }
+    inline std::uint16_t ChannelOf(unsigned aKey)
+    {
+        return static_cast<std::uint16_t>(1 + aKey / 6);
+    }
+    inline std::uint16_t IdentifierOf(unsigned aKey)
+    {
+        return static_cast<std::uint16_t>(10 + aKey % 6);
+    }
 
     inline std::string Describe(const sOperation& arOperation)
     {
-        static const char* const scNames[] = {"add-service", "add-setting", "remove",        "update", "answer-single",
-                                              "answer-group", "answer-all", "refuse-next", "destroy"};
+        static const char* const scNames[] = {"add-service",  "add-setting", "remove",      "update", "answer-single",
+                                              "answer-group", "answer-all",  "refuse-next", "destroy"};
         std::ostringstream wText;
         wText << scNames[arOperation.mKind];
         switch (arOperation.mKind)
@@ -289,8 +295,8 @@ namespace Hardening
             bool wRefusedInTeardown = false;
             for (const auto& wCall : wCalls)
             {
-                wRefusedInTeardown = wRefusedInTeardown ||
-                                     (wCall.mNumber > wCallsBefore && wCall.mResult != ExtensionModule::eFieldbusErrorType::NO_ERROR);
+                wRefusedInTeardown = wRefusedInTeardown || (wCall.mNumber > wCallsBefore &&
+                                                            wCall.mResult != ExtensionModule::eFieldbusErrorType::NO_ERROR);
             }
             const std::map<std::uint64_t, ExtensionModule::ModbusContainer*> wLeft = Driver().LiveRequests();
             if (!wLeft.empty() && !wRefusedInTeardown)
@@ -300,7 +306,8 @@ namespace Hardening
             mDestroyed = true;
             for (const auto& wEntry : wLeft)
             {
-                Driver().AnswerWithRegisters(wEntry.first, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(aIndex); });
+                Driver().AnswerWithRegisters(wEntry.first,
+                                             [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(aIndex); });
             }
             mDestroyed = false;
             for (const auto& wEntry : wLeft)
@@ -327,7 +334,8 @@ namespace Hardening
             bool wAdded;
             if (aIsSetting)
             {
-                wAdded = Access().AddRequest(ChannelOf(aKey), IdentifierOf(aKey), TestSupport::Setting(wAddress, wLength, wFormat, aGroup));
+                wAdded = Access().AddRequest(ChannelOf(aKey), IdentifierOf(aKey),
+                                             TestSupport::Setting(wAddress, wLength, wFormat, aGroup));
             }
             else
             {
@@ -376,7 +384,7 @@ namespace Hardening
             for (std::size_t wIndex = 0; wIndex < wBytes.size(); ++wIndex)
             {
                 wBytes[wIndex] = arOperation.mBytes.empty() ? static_cast<std::uint8_t>(wIndex)
-                                                             : arOperation.mBytes[wIndex % arOperation.mBytes.size()];
+                                                            : arOperation.mBytes[wIndex % arOperation.mBytes.size()];
             }
             return wBytes;
         }
@@ -408,7 +416,8 @@ namespace Hardening
         {
             for (const auto& wEntry : Driver().LiveRequests())
             {
-                Driver().AnswerWithRegisters(wEntry.first, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(0x0100 + aIndex); });
+                Driver().AnswerWithRegisters(wEntry.first,
+                                             [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(0x0100 + aIndex); });
             }
         }
 
@@ -529,7 +538,7 @@ namespace Hardening
         }
 
         std::unique_ptr<TestSupport::AccessLayerRig> mpRig; // one per life
-        std::map<unsigned, sModelRequest> mHeld; // keys reported added and not reported removed
+        std::map<unsigned, sModelRequest> mHeld;            // keys reported added and not reported removed
         std::map<unsigned, int> mDeliveryCounts;
         std::string mAddress = "1";
         std::ostringstream mFaults;
@@ -570,7 +579,8 @@ namespace Hardening
                 wDropped = false;
                 for (std::size_t wStart = 0; wStart + wChunk <= aOperations.size();)
                 {
-                    std::vector<sOperation> wCandidate(aOperations.begin(), aOperations.begin() + static_cast<std::ptrdiff_t>(wStart));
+                    std::vector<sOperation> wCandidate(aOperations.begin(),
+                                                       aOperations.begin() + static_cast<std::ptrdiff_t>(wStart));
                     wCandidate.insert(wCandidate.end(), aOperations.begin() + static_cast<std::ptrdiff_t>(wStart + wChunk),
                                       aOperations.end());
                     if (wFails(wCandidate))
@@ -587,4 +597,4 @@ namespace Hardening
         }
         return aOperations;
     }
-}
+} // namespace Hardening

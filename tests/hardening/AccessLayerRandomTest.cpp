@@ -28,8 +28,8 @@ namespace
             {
                 continue;
             }
-            const std::vector<sOperation> wPrefix(wOperations.begin(),
-                                                  wOperations.begin() + static_cast<std::ptrdiff_t>(std::min(wFailedAt, wOperations.size())));
+            const std::vector<sOperation> wPrefix(
+                wOperations.begin(), wOperations.begin() + static_cast<std::ptrdiff_t>(std::min(wFailedAt, wOperations.size())));
             const std::vector<sOperation> wShortest = Shrink(wPrefix);
             std::size_t wShortestFailedAt = 0;
             ADD_FAILURE() << "seed " << wSeed << " failed at operation " << wFailedAt << ":\n"
@@ -39,4 +39,4 @@ namespace
             return;
         }
     }
-}
+} // namespace

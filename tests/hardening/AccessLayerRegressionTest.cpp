@@ -17,10 +17,9 @@ namespace
     {
         AccessLayerHarness wHarness;
         const std::vector<sOperation> wSetUp = {
-            {OP_ADD_SERVICE, 0, 1, 0, true, {}}, {OP_ADD_SERVICE, 1, 1, 0, true, {}}, {OP_ADD_SERVICE, 2, 1, 0, true, {}},
-            {OP_UPDATE, 1, 0, 0, true, {}},  // address "2"
-            {OP_REFUSE_NEXT, 0, 0, 0, true, {}},
-            {OP_UPDATE, 0, 0, 0, true, {}},  // address "1": the first withdrawal is refused
+            {OP_ADD_SERVICE, 0, 1, 0, true, {}}, {OP_ADD_SERVICE, 1, 1, 0, true, {}},
+            {OP_ADD_SERVICE, 2, 1, 0, true, {}}, {OP_UPDATE, 1, 0, 0, true, {}}, // address "2"
+            {OP_REFUSE_NEXT, 0, 0, 0, true, {}}, {OP_UPDATE, 0, 0, 0, true, {}}, // address "1": the first withdrawal is refused
         };
         for (const sOperation& wOperation : wSetUp)
         {
@@ -59,4 +58,4 @@ namespace
         EXPECT_EQ(wReads, 3);
         EXPECT_EQ(wHarness.Finish(), "");
     }
-}
+} // namespace

@@ -70,4 +70,4 @@ namespace Hardening
         std::size_t mSize;
         std::size_t mPosition = 0;
     };
-}
+} // namespace Hardening

@@ -48,11 +48,10 @@ namespace
     }
 
     const sFormatCase gcFormatCases[] = {
-        {"15", "15"},                  // within the type's range, no format
-        {"16", "16"},                  // just beyond the type's range
-        {"51456", "51456"},            // the fuzz target's finding
-        {"-1", "-1"},
-        {"2147483648", "2147483648"},  // beyond 32 bits
+        {"15", "15"},                                     // within the type's range, no format
+        {"16", "16"},                                     // just beyond the type's range
+        {"51456", "51456"},                               // the fuzz target's finding
+        {"-1", "-1"},       {"2147483648", "2147483648"}, // beyond 32 bits
     };
 
     INSTANTIATE_TEST_SUITE_P(Formats, DecodingHardeningTest, ::testing::ValuesIn(gcFormatCases));
@@ -147,4 +146,4 @@ namespace
         EXPECT_EQ(wDelivered[2].GetStatus(), CoreModule::RAW_DATA_STATUS_ERROR);
         EXPECT_EQ(wDelivered[3].GetValue(), 65534.0); // U16 and one register when absent
     }
-}
+} // namespace

@@ -32,7 +32,8 @@ namespace TestHost
         // An empty text leaves that parameter out.
         RecordingRead(ExtensionModule::IFieldbusDriver& arDriver, ExtensionModule::eModbusContainerRequestType aType,
                       const std::string& arSlave, const std::string& arAddress, const std::string& arLength)
-            : mContainer(aType, [this](ExtensionModule::ModbusContainer* apContainer) { Record(apContainer); }), mrDriver(arDriver)
+            : mContainer(aType, [this](ExtensionModule::ModbusContainer* apContainer) { Record(apContainer); }),
+              mrDriver(arDriver)
         {
             if (!arSlave.empty())
             {
@@ -143,4 +144,4 @@ namespace TestHost
         std::unique_ptr<StandIn::ModbusSlaveSimulator> mpSimulator;
         std::unique_ptr<StandIn::ModbusRtuDriver> mpDriver;
     };
-}
+} // namespace TestHost

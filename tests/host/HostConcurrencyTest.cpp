@@ -67,4 +67,4 @@ namespace
             mpSession.reset();
         }
     }
-}
+} // namespace

@@ -5,10 +5,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,7 +26,7 @@ namespace
     struct sBadCase
     {
         const char* mName;
-        const char* mConfig;  // the whole configuration file
+        const char* mConfig; // the whole configuration file
         int mExitCode;
         const char* mMessage; // standard error after "ovel-host: error: "
     };
@@ -38,97 +38,130 @@ namespace
     const sBadCase gscCases[] = {
         {"NotJson", R"({ "plugin": )", 2, "bad configuration $CFG: not valid JSON: "},
         {"NoPlugin", "{ " OVEL_PRODUCT ", " OVEL_LINE " }", 2, "bad configuration $CFG: 'plugin': missing"},
-        {"UnknownTopKey", R"({ "plugin": "bristow-plugin", "prodcut": {} })", 2, "bad configuration $CFG: 'prodcut': unknown key"},
+        {"UnknownTopKey", R"({ "plugin": "bristow-plugin", "prodcut": {} })", 2,
+         "bad configuration $CFG: 'prodcut': unknown key"},
         {"NoAddress", R"({ "plugin": "bristow-plugin", "product": { "communication": {} }, )" OVEL_LINE " }", 2,
          "bad configuration $CFG: 'product.communication.address': missing"},
         {"BadFormat",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "U17" } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "U17" } ] }, )" OVEL_LINE
+         " }",
          2,
-         "bad configuration $CFG: 'product.services[0].format': \"U17\" is not a value format (BINARY, DCHAR, FLOAT32, FLOAT64, S16, S32, S64, S8, "
+         "bad configuration $CFG: 'product.services[0].format': \"U17\" is not a value format (BINARY, DCHAR, FLOAT32, FLOAT64, "
+         "S16, S32, S64, S8, "
          "STRING, U16, U32, U64, U8, VERSION)"},
         {"StringWithoutLength",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "STRING" } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "STRING" } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].length': missing (a STRING value needs its register count)"},
         {"AddressOutOfRange",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 70000 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 70000 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].address': 70000 is out of range 0..65535"},
         {"UnknownGroup",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "group": 7 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "group": 7 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].group': 7 names no group of 'product.groups'"},
         {"SameServiceTwice",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100 }, { "id": 1, "address": 101 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100 }, { "id": 1, "address": 101 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[1].id': 1 is given twice on channel 0"},
         {"MaskWithCapitalX",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0X00FF" } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0X00FF" } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].mask': \"0X00FF\" is not an integer"},
         {"MaskNotHexadecimal",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x00FG" } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x00FG" } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].mask': \"0x00FG\" is not a hexadecimal number"},
         {"BadBaud", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "$MAP", "baud": "fast" } })", 2,
          "bad configuration $CFG: 'line.baud': \"fast\" is not an integer"},
-        {"BadParity", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "device": "/dev/ttyUSB0", "parity": "mark" } })", 2,
+        {"BadParity",
+         R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "device": "/dev/ttyUSB0", "parity": "mark" } })", 2,
          "bad configuration $CFG: 'line.parity': \"mark\" is not a parity (none, even, odd)"},
-        {"DeviceAndSimulator", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "$MAP", "device": "/dev/ttyUSB0" } })", 2,
+        {"DeviceAndSimulator",
+         R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "$MAP", "device": "/dev/ttyUSB0" } })", 2,
          "bad configuration $CFG: 'line': give either 'simulator' (a register map file) or 'device' (a serial device)"},
-        {"MissingRegisterMap", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "no-such-map.json" } })", 2,
+        {"MissingRegisterMap",
+         R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "simulator": "no-such-map.json" } })", 2,
          "bad configuration $CFG: 'line.simulator': register map $DIR/no-such-map.json: cannot be read"},
         {"BadRun", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT ", " OVEL_LINE R"(, "run": { "cycles": 0 } })", 2,
          "bad configuration $CFG: 'run.cycles': 0 is out of range 1..1000000000"},
-        {"LocalIoWithoutReadings", R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } } })",
+        {"LocalIoWithoutReadings",
+         R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } } })",
          2, "bad configuration $CFG: 'readings': missing (a list of readings, or \"stdin\")"},
         {"BadInput",
          R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } }, "readings": [ { "input": 9, "value": "1" } ] })",
          2, "bad configuration $CFG: 'readings[0].input': 9 is out of range 1..8"},
         // Configurations that would run and quietly read nothing.
-        {"SlaveAddressOutOfRange", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "248" } }, )" OVEL_LINE " }", 2,
+        {"SlaveAddressOutOfRange",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "248" } }, )" OVEL_LINE " }", 2,
          "bad configuration $CFG: 'product.communication.address': \"248\" is not a slave address 1..247"},
-        {"SlaveAddressZero", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": 0 } }, )" OVEL_LINE " }", 2,
-         "bad configuration $CFG: 'product.communication.address': 0 is not a slave address 1..247"},
-        {"SlaveAddressNotANumber", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": " 1" } }, )" OVEL_LINE " }", 2,
+        {"SlaveAddressZero", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": 0 } }, )" OVEL_LINE " }",
+         2, "bad configuration $CFG: 'product.communication.address': 0 is not a slave address 1..247"},
+        {"SlaveAddressNotANumber",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": " 1" } }, )" OVEL_LINE " }", 2,
          "bad configuration $CFG: 'product.communication.address': \" 1\" is not a slave address 1..247"},
         {"GroupPastLastRegister",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "groups": [ { "id": 1, "address": 65530, "length": 7 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "groups": [ { "id": 1, "address": 65530, "length": 7 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.groups[0].length': 7 registers from address 65530 run past register 65535"},
         {"ValueOutsideItsGroup",
          R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "groups": [ { "id": 1, "address": 100, "length": 10 } ],
               "services": [ { "id": 1, "address": 109, "format": "U32", "group": 1 } ] }, )" OVEL_LINE " }",
-         2, "bad configuration $CFG: 'product.services[0].address': 109 with length 2 lies outside the registers 100..109 of group 1"},
+         2,
+         "bad configuration $CFG: 'product.services[0].address': 109 with length 2 lies outside the registers 100..109 of group "
+         "1"},
         {"SettingBelowItsGroup",
          R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "groups": [ { "id": 1, "address": 100, "length": 10 } ],
               "settings": [ { "id": 1, "address": 99, "group": 1 } ] }, )" OVEL_LINE " }",
-         2, "bad configuration $CFG: 'product.settings[0].address': 99 with length 1 lies outside the registers 100..109 of group 1"},
+         2,
+         "bad configuration $CFG: 'product.settings[0].address': 99 with length 1 lies outside the registers 100..109 of group "
+         "1"},
         {"ValuePastLastRegister",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 65534, "format": "U64" } ] }, )" OVEL_LINE " }",
-         2, "bad configuration $CFG: 'product.services[0].address': 65534 runs past register 65535 (4 registers from address 65534)"},
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 65534, "format": "U64" } ] }, )" OVEL_LINE
+         " }",
+         2,
+         "bad configuration $CFG: 'product.services[0].address': 65534 runs past register 65535 (4 registers from address "
+         "65534)"},
         {"ValueLengthPastLastRegister",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 65530, "format": "STRING", "length": 8 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 65530, "format": "STRING", "length": 8 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].length': 8 runs past register 65535 (8 registers from address 65530)"},
         {"RankBeyondOneRegister",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "BINARY", "rank": 17 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "BINARY", "rank": 17 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].rank': 17 is out of range 1..16"},
         {"RankBeyondFourRegisters",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "BINARY", "length": 5, "rank": 65 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "BINARY", "length": 5, "rank": 65 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].rank': 65 is out of range 1..64"},
         {"ResolutionOverflowsFloat64",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "FLOAT32", "resolution": 1e300 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": "FLOAT32", "resolution": 1e300 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].resolution': 1e+300 makes FLOAT32 values non-finite"},
         {"ResolutionOverflowsU64",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "settings": [ { "id": 1, "address": 100, "format": "U64", "resolution": 1e300 } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "settings": [ { "id": 1, "address": 100, "format": "U64", "resolution": 1e300 } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.settings[0].resolution': 1e+300 makes U64 values non-finite"},
         {"HexadecimalWithSpace",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": "0x 64" } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": "0x 64" } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].address': \"0x 64\" is not a hexadecimal number"},
         {"HexadecimalTwice",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x0x12" } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x0x12" } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].mask': \"0x0x12\" is not a hexadecimal number"},
         {"HexadecimalWithSign",
-         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x+12" } ] }, )" OVEL_LINE " }",
+         R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "mask": "0x+12" } ] }, )" OVEL_LINE
+         " }",
          2, "bad configuration $CFG: 'product.services[0].mask': \"0x+12\" is not a hexadecimal number"},
         // Hostile texts: a key holding a newline cannot start a line of its own.
         {"KeyWithNewline", R"({ "plugin": "bristow-plugin", "a\nvalue cycle=1": 1 })", 2,
          "bad configuration $CFG: 'a\\x0Avalue cycle=1': unknown key"},
-        {"MissingPlugin", R"({ "plugin": "no-such-plugin", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3, "plug-in $PLUGINS/no-such-plugin.so not found"},
-        {"PluginPathIsTakenFromTheConfiguration", R"({ "plugin": "no-such-dir/no-such-plugin.so", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3,
+        {"MissingPlugin", R"({ "plugin": "no-such-plugin", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3,
+         "plug-in $PLUGINS/no-such-plugin.so not found"},
+        {"PluginPathIsTakenFromTheConfiguration",
+         R"({ "plugin": "no-such-dir/no-such-plugin.so", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3,
          "plug-in $DIR/no-such-dir/no-such-plugin.so not found"},
         {"NotAPlugin", R"({ "plugin": "$MAP", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3, "cannot load plug-in $MAP: "},
         {"ProductPluginRegistersNoProduct", R"({ "plugin": "local-io-driver-plugin", )" OVEL_PRODUCT ", " OVEL_LINE " }", 3,
@@ -136,12 +169,14 @@ namespace
         {"DriverPluginRegistersNoDriver",
          R"({ "driver_plugin": "bristow-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "1" } }, "readings": [] })",
          3, "plug-in $PLUGINS/bristow-plugin.so registered no fieldbus driver"},
-        {"UnopenablePort", R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "device": "/dev/ovel-no-such-port" } })", 4,
+        {"UnopenablePort",
+         R"({ "plugin": "bristow-plugin", )" OVEL_PRODUCT R"(, "line": { "device": "/dev/ovel-no-such-port" } })", 4,
          "cannot open serial device /dev/ovel-no-such-port: No such file or directory"},
         {"ProductRefusesItsInput",
          R"({ "driver_plugin": "local-io-driver-plugin", "plugin": "pulse-counter-plugin", "product": { "communication": { "address": "5" } }, "readings": [] })",
          5,
-         "product PULSECOUNTER refused its driver LOCALIO or its communication settings (address \"5\"): Failed to initialize communication: Local I/O type setting is "
+         "product PULSECOUNTER refused its driver LOCALIO or its communication settings (address \"5\"): Failed to initialize "
+         "communication: Local I/O type setting is "
          "incompatible with pulse counter."},
     };
 
@@ -178,7 +213,8 @@ namespace
 
         std::string Expand(const std::string& arText) const
         {
-            return Replace(Replace(Replace(Replace(arText, "$CFG", mConfig), "$MAP", mMap), "$DIR", mDirectory), "$PLUGINS", OVEL_PLUGIN_DIR);
+            return Replace(Replace(Replace(Replace(arText, "$CFG", mConfig), "$MAP", mMap), "$DIR", mDirectory), "$PLUGINS",
+                           OVEL_PLUGIN_DIR);
         }
 
         std::string mDirectory;
@@ -211,7 +247,7 @@ namespace
             {"4660", true, 0x1234},
             {"\"0x1234\"", true, 0x1234},
             {"\"0XfFfE\"", true, 0xFFFE},
-            {"\"0x0000000000000001\"", true, 1},  // sixteen digits
+            {"\"0x0000000000000001\"", true, 1},   // sixteen digits
             {"\"0x00000000000000001\"", false, 0}, // seventeen
             {"\"0x10000\"", false, 0},
             {"\"0x12G4\"", false, 0},
@@ -228,7 +264,8 @@ namespace
         {
             StandIn::sRegisterMap wMap;
             std::string wError;
-            const std::string wText = std::string(R"({ "slave": "0x2", "blocks": [ { "address": "0x64", "registers": [ )") + wCase.mValue + " ] } ] }";
+            const std::string wText =
+                std::string(R"({ "slave": "0x2", "blocks": [ { "address": "0x64", "registers": [ )") + wCase.mValue + " ] } ] }";
             ASSERT_EQ(StandIn::ParseRegisterMap(wText, wMap, wError), wCase.mValid) << wCase.mValue << ": " << wError;
             if (wCase.mValid)
             {
@@ -237,7 +274,8 @@ namespace
             }
             else
             {
-                EXPECT_EQ(wError, std::string("'blocks[0].registers[0]': ") + wCase.mValue + " is not a register value 0..65535 or 0x0000..0xFFFF");
+                EXPECT_EQ(wError, std::string("'blocks[0].registers[0]': ") + wCase.mValue +
+                                      " is not a register value 0..65535 or 0x0000..0xFFFF");
             }
         }
     }
@@ -246,11 +284,13 @@ namespace
     {
         StandIn::sRegisterMap wMap;
         std::string wError;
-        EXPECT_FALSE(StandIn::ParseRegisterMap(R"({ "blocks": [ { "address": 100, "registers": [1, 2, 3] }, { "address": 98, "registers": [4, 5, 6] } ] })",
-                                               wMap, wError));
+        EXPECT_FALSE(StandIn::ParseRegisterMap(
+            R"({ "blocks": [ { "address": 100, "registers": [1, 2, 3] }, { "address": 98, "registers": [4, 5, 6] } ] })", wMap,
+            wError));
         EXPECT_EQ(wError, "'blocks[1].registers[2]': register 100 is already given by an earlier block");
-        EXPECT_TRUE(StandIn::ParseRegisterMap(R"({ "blocks": [ { "address": 100, "registers": [1, 2, 3] }, { "address": 97, "registers": [4, 5, 6] } ] })",
-                                              wMap, wError))
+        EXPECT_TRUE(StandIn::ParseRegisterMap(
+            R"({ "blocks": [ { "address": 100, "registers": [1, 2, 3] }, { "address": 97, "registers": [4, 5, 6] } ] })", wMap,
+            wError))
             << wError;
         EXPECT_EQ(wMap.mRegisters.size(), 6U);
     }
@@ -272,7 +312,8 @@ namespace
         const auto wRun = RunOnText("deep", R"({ "plugin": )" + wDeep + " }", wPath);
         EXPECT_EQ(wRun.mExitCode, 2);
         // "{ \"plugin\": " is 12 bytes; the 64th '[' is the 65th level.
-        EXPECT_EQ(wRun.mErr, "ovel-host: error: bad configuration " + wPath + ": not valid JSON: lists and objects nest deeper than 64 levels at byte 76\n");
+        EXPECT_EQ(wRun.mErr, "ovel-host: error: bad configuration " + wPath +
+                                 ": not valid JSON: lists and objects nest deeper than 64 levels at byte 76\n");
 
         StandIn::sRegisterMap wMap;
         std::string wError;
@@ -286,20 +327,29 @@ namespace
     {
         const std::string wHuge(16 * 1024 * 1024, 'x');
         std::string wPath;
-        const auto wText = R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": ")" +
-                           wHuge + R"(" } ] } })";
+        const auto wText =
+            R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [ { "id": 1, "address": 100, "format": ")" +
+            wHuge + R"(" } ] } })";
         const auto wRun = RunOnText("huge", wText, wPath);
         EXPECT_EQ(wRun.mExitCode, 2);
-        EXPECT_EQ(wRun.mErr, "ovel-host: error: bad configuration " + wPath + ": 'product.services[0].format': \"" + std::string(63, 'x') +
-                                 "... is not a value format (BINARY, DCHAR, FLOAT32, FLOAT64, S16, S32, S64, S8, STRING, U16, U32, U64, U8, VERSION)\n");
+        EXPECT_EQ(wRun.mErr, "ovel-host: error: bad configuration " + wPath + ": 'product.services[0].format': \"" +
+                                 std::string(63, 'x') +
+                                 "... is not a value format (BINARY, DCHAR, FLOAT32, FLOAT64, S16, S32, S64, S8, STRING, U16, "
+                                 "U32, U64, U8, VERSION)\n");
 
         // A huge list, a huge key and a huge plug-in name: each message stays one short line.
         const std::string wList = "[\"" + wHuge + "\", 2]";
         const auto wListRun = RunOnText("list", R"({ "plugin": )" + wList + " }", wPath);
-        EXPECT_EQ(wListRun.mErr, "ovel-host: error: bad configuration " + wPath + ": 'plugin': [\"" + std::string(62, 'x') + "... is not a non-empty text\n");
+        EXPECT_EQ(wListRun.mErr, "ovel-host: error: bad configuration " + wPath + ": 'plugin': [\"" + std::string(62, 'x') +
+                                     "... is not a non-empty text\n");
         const auto wKeyRun = RunOnText("key", R"({ ")" + wHuge + R"(": 1 })", wPath);
-        EXPECT_EQ(wKeyRun.mErr, "ovel-host: error: bad configuration " + wPath + ": '" + std::string(64, 'x') + "...': unknown key\n");
-        const auto wPluginRun = RunOnText("plugin", R"({ "plugin": ")" + wHuge + R"(", "product": { "communication": { "address": "1" } }, "line": { "device": "/dev/null" } })", wPath);
+        EXPECT_EQ(wKeyRun.mErr,
+                  "ovel-host: error: bad configuration " + wPath + ": '" + std::string(64, 'x') + "...': unknown key\n");
+        const auto wPluginRun =
+            RunOnText("plugin",
+                      R"({ "plugin": ")" + wHuge +
+                          R"(", "product": { "communication": { "address": "1" } }, "line": { "device": "/dev/null" } })",
+                      wPath);
         EXPECT_EQ(wPluginRun.mExitCode, 3);
         EXPECT_LT(wPluginRun.mErr.size(), 1100U);
         EXPECT_EQ(std::count(wPluginRun.mErr.begin(), wPluginRun.mErr.end(), '\n'), 1);
@@ -319,10 +369,14 @@ namespace
         const std::string wMap = TestHost::TempPath("host-hostile-map.json");
         std::ofstream(wMap) << R"({ "slave": 1, "blocks": [ { "address": 100, "registers": [7, 16706, 2573] } ] })";
         std::string wPath;
-        const auto wRun = RunOnText("names", R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [
+        const auto wRun =
+            RunOnText("names",
+                      R"({ "plugin": "bristow-plugin", "product": { "communication": { "address": "1" }, "services": [
             { "id": 1, "address": 100, "name": "x\nvalue cycle=1 product=BRISTOW service channel=0 id=2 status=VALID value=42" },
             { "id": 2, "address": 101, "name": "a b" }, { "id": 3, "address": 101, "length": 2, "format": "STRING", "name": "plain" } ] },
-            "line": { "simulator": ")" + wMap + R"(", "response_timeout_ms": 20, "cycle_ms": 0 }, "run": { "cycles": 1 } })", wPath);
+            "line": { "simulator": ")" +
+                          wMap + R"(", "response_timeout_ms": 20, "cycle_ms": 0 }, "run": { "cycles": 1 } })",
+                      wPath);
         std::remove(wMap.c_str());
         ASSERT_EQ(wRun.mExitCode, 0) << wRun.mErr;
         std::istringstream wLines(wRun.mOut);
@@ -334,11 +388,14 @@ namespace
                 wValues.push_back(wLine);
             }
         }
-        EXPECT_THAT(wValues,
-                    ::testing::ElementsAre("value cycle=1 product=BRISTOW service channel=0 id=1 name=\"x\\x0Avalue cycle=1 product=BRISTOW service channel=0 "
-                                           "id=2 status=VALID value=42\" status=VALID value=7 unit=none",
-                                           "value cycle=1 product=BRISTOW service channel=0 id=2 name=\"a b\" status=VALID value=16706 unit=none",
-                                           "value cycle=1 product=BRISTOW service channel=0 id=3 name=plain status=VALID text=\"AB\\x0A\\x0D\" unit=none"));
+        EXPECT_THAT(
+            wValues,
+            ::testing::ElementsAre(
+                "value cycle=1 product=BRISTOW service channel=0 id=1 name=\"x\\x0Avalue cycle=1 product=BRISTOW service "
+                "channel=0 "
+                "id=2 status=VALID value=42\" status=VALID value=7 unit=none",
+                "value cycle=1 product=BRISTOW service channel=0 id=2 name=\"a b\" status=VALID value=16706 unit=none",
+                "value cycle=1 product=BRISTOW service channel=0 id=3 name=plain status=VALID text=\"AB\\x0A\\x0D\" unit=none"));
     }
 
     struct sReadingLineCase
@@ -370,10 +427,14 @@ namespace
             {"4 0\r", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2, true, false, ""},
             {"1 42\r", true, true, eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1, false, false, "42"},
             {"\r", true, false, eLocalIoType::LOCALIO_NONE, false, false, ""},
-            {"STATUS1 yes\rtrue", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'yes\\x0Dtrue' is not a status reading (true, false, 1 or 0)"},
-            {"9 1", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'9' is not an input (1..8 or a name such as PULSE1)"},
-            {"pulse1 3", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'pulse1' is not an input (1..8 or a name such as PULSE1)"},
-            {"STATUS1 yes", false, false, eLocalIoType::LOCALIO_NONE, false, false, "'yes' is not a status reading (true, false, 1 or 0)"},
+            {"STATUS1 yes\rtrue", false, false, eLocalIoType::LOCALIO_NONE, false, false,
+             "'yes\\x0Dtrue' is not a status reading (true, false, 1 or 0)"},
+            {"9 1", false, false, eLocalIoType::LOCALIO_NONE, false, false,
+             "'9' is not an input (1..8 or a name such as PULSE1)"},
+            {"pulse1 3", false, false, eLocalIoType::LOCALIO_NONE, false, false,
+             "'pulse1' is not an input (1..8 or a name such as PULSE1)"},
+            {"STATUS1 yes", false, false, eLocalIoType::LOCALIO_NONE, false, false,
+             "'yes' is not a status reading (true, false, 1 or 0)"},
         };
         for (const auto& wCase : wCases)
         {
@@ -415,4 +476,4 @@ namespace
         EXPECT_EQ(wLine, "ovel-host: error: bad configuration /nonexistent/ovel.json: cannot be read");
         std::remove(wErr.c_str());
     }
-}
+} // namespace

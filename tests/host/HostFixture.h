@@ -82,4 +82,4 @@ namespace TestHost
         mutable std::mutex mMutex;
         std::vector<Host::sValue> mValues;
     };
-}
+} // namespace TestHost

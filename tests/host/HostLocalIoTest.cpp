@@ -32,16 +32,39 @@ namespace
 
     const sLocalIoCase gscCases[] = {
         // Start 100 less offset 10 = 90; each count adds count x 0.5. Reading 4 is no number: no value.
-        {"PulseCounter", "pulse-counter.json", "PULSECOUNTER", "none", 5,
-         {{"1", "VALID", 90 + 5 * 0.5}, {"2", "VALID", 90 + 10 * 0.5}, {"3", "VALID", 90 + 9 * 0.5}, {"5", "VALID", 90 + 13 * 0.5}}},
+        {"PulseCounter",
+         "pulse-counter.json",
+         "PULSECOUNTER",
+         "none",
+         5,
+         {{"1", "VALID", 90 + 5 * 0.5},
+          {"2", "VALID", 90 + 10 * 0.5},
+          {"3", "VALID", 90 + 9 * 0.5},
+          {"5", "VALID", 90 + 13 * 0.5}}},
         // Thousandths: 12.3456 -> 12346 x 0.001; 3.8995 read in single precision is 3899 (below 3900);
         // 20.1 -> 20100, the upper bound; 25 -> 25000, above it.
-        {"AnalogInput", "analog-input.json", "ANALOGINPUT", "none", 4,
-         {{"1", "VALID", 12346 * 0.001}, {"2", "NOT_AVAILABLE", 0.0}, {"3", "VALID", 20100 * 0.001}, {"4", "NOT_AVAILABLE", 0.0}}},
+        {"AnalogInput",
+         "analog-input.json",
+         "ANALOGINPUT",
+         "none",
+         4,
+         {{"1", "VALID", 12346 * 0.001},
+          {"2", "NOT_AVAILABLE", 0.0},
+          {"3", "VALID", 20100 * 0.001},
+          {"4", "NOT_AVAILABLE", 0.0}}},
         // Hundredths: 23.45 -> 2345, -12.5 -> -1250, 2.675 in single precision -> 267.
-        {"TemperatureSensor", "temperature-sensor.json", "TEMPERATURESENSOR", "degC", 3,
+        {"TemperatureSensor",
+         "temperature-sensor.json",
+         "TEMPERATURESENSOR",
+         "degC",
+         3,
          {{"1", "VALID", 2345 * 0.01}, {"2", "VALID", -1250 * 0.01}, {"3", "VALID", 267 * 0.01}}},
-        {"BinaryInput", "binary-input.json", "BINARYINPUT", "none", 3, {{"1", "VALID", 1.0}, {"2", "VALID", 0.0}, {"3", "VALID", 1.0}}},
+        {"BinaryInput",
+         "binary-input.json",
+         "BINARYINPUT",
+         "none",
+         3,
+         {{"1", "VALID", 1.0}, {"2", "VALID", 0.0}, {"3", "VALID", 1.0}}},
     };
 
     class HostLocalIoTest : public ::testing::TestWithParam<sLocalIoCase>
@@ -69,7 +92,8 @@ namespace
             EXPECT_NEAR(std::stod(wValue.at("value")), wExpected.mValue, 1e-9) << "reading " << wExpected.mReading;
             EXPECT_EQ(wValue.at("unit"), wCase.mUnit);
         }
-        EXPECT_EQ(wRun.Summary(), "summary readings=" + std::to_string(wCase.mReadings) + " values=" + std::to_string(wCase.mValues.size()));
+        EXPECT_EQ(wRun.Summary(),
+                  "summary readings=" + std::to_string(wCase.mReadings) + " values=" + std::to_string(wCase.mValues.size()));
     }
 
     INSTANTIATE_TEST_SUITE_P(FourProducts, HostLocalIoTest, ::testing::ValuesIn(gscCases),
@@ -101,4 +125,4 @@ namespace
         EXPECT_EQ(wBad.Values().size(), 1U);
         std::remove(wPath.c_str());
     }
-}
+} // namespace

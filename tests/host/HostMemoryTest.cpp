@@ -51,14 +51,32 @@ namespace
         gLiveBytes -= static_cast<long long>(*static_cast<std::size_t*>(wpBlock));
         std::free(wpBlock);
     }
-}
+} // namespace
 
-void* operator new(std::size_t aSize) { return Allocate(aSize); }
-void* operator new[](std::size_t aSize) { return Allocate(aSize); }
-void operator delete(void* apMemory) noexcept { Release(apMemory); }
-void operator delete[](void* apMemory) noexcept { Release(apMemory); }
-void operator delete(void* apMemory, std::size_t) noexcept { Release(apMemory); }
-void operator delete[](void* apMemory, std::size_t) noexcept { Release(apMemory); }
+void* operator new(std::size_t aSize)
+{
+    return Allocate(aSize);
+}
+void* operator new[](std::size_t aSize)
+{
+    return Allocate(aSize);
+}
+void operator delete(void* apMemory) noexcept
+{
+    Release(apMemory);
+}
+void operator delete[](void* apMemory) noexcept
+{
+    Release(apMemory);
+}
+void operator delete(void* apMemory, std::size_t) noexcept
+{
+    Release(apMemory);
+}
+void operator delete[](void* apMemory, std::size_t) noexcept
+{
+    Release(apMemory);
+}
 
 namespace
 {
@@ -68,7 +86,8 @@ namespace
         std::ifstream wExample(TestHost::Example("bristow-simulated.json"));
         std::string wText((std::istreambuf_iterator<char>(wExample)), std::istreambuf_iterator<char>());
         for (const auto& wEdit : {std::make_pair(std::string("\"cycle_ms\": 250"), std::string("\"cycle_ms\": 0")),
-                                  std::make_pair(std::string("\"bristow-registers.json\""), "\"" + TestHost::Example("bristow-registers.json") + "\"")})
+                                  std::make_pair(std::string("\"bristow-registers.json\""),
+                                                 "\"" + TestHost::Example("bristow-registers.json") + "\"")})
         {
             const size_t wAt = wText.find(wEdit.first);
             EXPECT_NE(wAt, std::string::npos) << wEdit.first;
@@ -144,4 +163,4 @@ namespace
         EXPECT_EQ(wObserved, 5);
         EXPECT_EQ(wData.GetUpdates().size(), 3U);
     }
-}
+} // namespace

@@ -31,25 +31,27 @@ namespace
     };
 
     const std::vector<sExpected> gscServices = {
-        {1, 100, {0x0901}, RAW_DATA_STATUS_VALID, 2305 * 0.1, nullptr},               // U16 2305, resolution 0.1
-        {2, 101, {0xFF38}, RAW_DATA_STATUS_VALID, -200 * 0.1, nullptr},               // S16 0xFF38 = -200, resolution 0.1
-        {3, 102, {0x0001, 0xE240}, RAW_DATA_STATUS_VALID, 123456.0, nullptr},        // U32 0x0001E240
-        {4, 104, {0x449A, 0x5000}, RAW_DATA_STATUS_VALID, 1234.5, nullptr},          // FLOAT32: exponent 0x89 - 127 = 10, 1.2056640625 x 1024
-        {5, 106, {0x1234}, RAW_DATA_STATUS_VALID, 0x34, nullptr},                    // U8: low byte of 0x1234
-        {6, 200, {0x0041}, RAW_DATA_STATUS_VALID, 65.0, nullptr},                    // DCHAR 'A'
-        {7, 201, {0xFFFE, 0x7960}, RAW_DATA_STATUS_VALID, -100000.0, nullptr},       // S32 0xFFFE7960 = -(0x186A0)
+        {1, 100, {0x0901}, RAW_DATA_STATUS_VALID, 2305 * 0.1, nullptr},       // U16 2305, resolution 0.1
+        {2, 101, {0xFF38}, RAW_DATA_STATUS_VALID, -200 * 0.1, nullptr},       // S16 0xFF38 = -200, resolution 0.1
+        {3, 102, {0x0001, 0xE240}, RAW_DATA_STATUS_VALID, 123456.0, nullptr}, // U32 0x0001E240
+        {4, 104, {0x449A, 0x5000}, RAW_DATA_STATUS_VALID, 1234.5, nullptr},   // FLOAT32: exponent 0x89 - 127 = 10, 1.2056640625 x
+                                                                              // 1024
+        {5, 106, {0x1234}, RAW_DATA_STATUS_VALID, 0x34, nullptr},             // U8: low byte of 0x1234
+        {6, 200, {0x0041}, RAW_DATA_STATUS_VALID, 65.0, nullptr},             // DCHAR 'A'
+        {7, 201, {0xFFFE, 0x7960}, RAW_DATA_STATUS_VALID, -100000.0, nullptr},                    // S32 0xFFFE7960 = -(0x186A0)
         {8, 203, {0x0000, 0x0001, 0x0000, 0x0000}, RAW_DATA_STATUS_VALID, 4294967296.0, nullptr}, // U64 2^32
         {9, 207, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFE}, RAW_DATA_STATUS_VALID, -2.0, nullptr},         // S64 -2
         {10, 211, {0x4009, 0x21FB, 0x5444, 0x2D18}, RAW_DATA_STATUS_VALID, 3.141592653589793, nullptr}, // FLOAT64 pi
-        {11, 215, {0x00F6}, RAW_DATA_STATUS_VALID, -10.0, nullptr},                  // S8 0xF6 = -10
-        {12, 216, {0x2345, 0x0001}, RAW_DATA_STATUS_VALID, 74565.0, nullptr},        // U32, least significant word first: 0x00012345
-        {13, 218, {0xABCD}, RAW_DATA_STATUS_VALID, 0xCD, nullptr},                   // 0xABCD masked with 0x00FF
-        {14, 219, {0x0004}, RAW_DATA_STATUS_VALID, 1.0, nullptr},                    // rank 3: bit 2 of 0x0004 is set
-        {15, 219, {0x0004}, RAW_DATA_STATUS_VALID, 0.0, nullptr},                    // rank 1: bit 0 of 0x0004 is clear
-        {16, 220, {0xFFFF}, RAW_DATA_STATUS_NOT_AVAILABLE, 65535.0, nullptr},        // the not-available value, not scaled
-        {17, 221, {0x4361, 0x66E9, 0x2032, 0x3080}, RAW_DATA_STATUS_VALID, 0.0, "Caf\xC3\xA9 20\xE2\x82\xAC"}, // Windows-1252 E9, 80
-        {18, 225, {0x0104, 0x0C00}, RAW_DATA_STATUS_VALID, 0.0, "1.4.12"},           // version bytes 1, 4, 12
-        {19, 227, {0x0012, 0xD687}, RAW_DATA_STATUS_VALID, 1234567.0, nullptr},      // U32 from the identity card
+        {11, 215, {0x00F6}, RAW_DATA_STATUS_VALID, -10.0, nullptr},                                     // S8 0xF6 = -10
+        {12, 216, {0x2345, 0x0001}, RAW_DATA_STATUS_VALID, 74565.0, nullptr}, // U32, least significant word first: 0x00012345
+        {13, 218, {0xABCD}, RAW_DATA_STATUS_VALID, 0xCD, nullptr},            // 0xABCD masked with 0x00FF
+        {14, 219, {0x0004}, RAW_DATA_STATUS_VALID, 1.0, nullptr},             // rank 3: bit 2 of 0x0004 is set
+        {15, 219, {0x0004}, RAW_DATA_STATUS_VALID, 0.0, nullptr},             // rank 1: bit 0 of 0x0004 is clear
+        {16, 220, {0xFFFF}, RAW_DATA_STATUS_NOT_AVAILABLE, 65535.0, nullptr}, // the not-available value, not scaled
+        {17, 221, {0x4361, 0x66E9, 0x2032, 0x3080}, RAW_DATA_STATUS_VALID, 0.0, "Caf\xC3\xA9 20\xE2\x82\xAC"}, // Windows-1252 E9,
+                                                                                                               // 80
+        {18, 225, {0x0104, 0x0C00}, RAW_DATA_STATUS_VALID, 0.0, "1.4.12"},      // version bytes 1, 4, 12
+        {19, 227, {0x0012, 0xD687}, RAW_DATA_STATUS_VALID, 1234567.0, nullptr}, // U32 from the identity card
     };
     const std::vector<sExpected> gscSettings = {
         {5001, 230, {0x0258}, RAW_DATA_STATUS_VALID, 600.0, nullptr},
@@ -133,7 +135,8 @@ namespace
             const auto wAll = wpSimulator->Transactions();
             for (const auto& wTransaction : wAll)
             {
-                wBlocks += wTransaction.mFunction == 3 && wTransaction.mAddress == gscGroupAddress && wTransaction.mCount == gscGroupLength;
+                wBlocks += wTransaction.mFunction == 3 && wTransaction.mAddress == gscGroupAddress &&
+                           wTransaction.mCount == gscGroupLength;
             }
             std::lock_guard<std::mutex> wLock(wMutex);
             wBlockReads.push_back(wBlocks);
@@ -247,7 +250,8 @@ namespace
         EXPECT_EQ(wSummary.mLine.mCycles, 3U);
         EXPECT_EQ(wHooks.load(), 3);
         const std::uint64_t wAll = gscServices.size() + gscSettings.size();
-        EXPECT_EQ(wSummary.mValuesPerCycle, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{wAll, 1}, {gscServices.size(), 2}}));
+        EXPECT_EQ(wSummary.mValuesPerCycle,
+                  (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{wAll, 1}, {gscServices.size(), 2}}));
         EXPECT_EQ(wSummary.mValues, wAll + 2 * gscServices.size());
         // Cycle 1: the group's block read, fourteen single reads and both settings; then fifteen a cycle.
         EXPECT_EQ(wSummary.mLine.mTransactions, 17U + 15U + 15U);
@@ -328,7 +332,8 @@ namespace
         })";
         Host::sHostConfig wConfig;
         std::string wError;
-        ASSERT_TRUE(Host::ParseConfig(wText, TestHost::Example("group-of-services-and-settings.json"), wConfig, wError)) << wError;
+        ASSERT_TRUE(Host::ParseConfig(wText, TestHost::Example("group-of-services-and-settings.json"), wConfig, wError))
+            << wError;
         wConfig.mCycles = 0;
         wConfig.mLine.mCyclePeriodMs = 20;
         wConfig.mLine.mResponseTimeoutMs = 25;
@@ -366,7 +371,8 @@ namespace
         std::ifstream wExample(TestHost::Example("bristow-simulated.json"));
         std::string wText((std::istreambuf_iterator<char>(wExample)), std::istreambuf_iterator<char>());
         for (const auto& wEdit : {std::make_pair(std::string("\"cycle_ms\": 250"), std::string("\"cycle_ms\": 0")),
-                                  std::make_pair(std::string("\"bristow-registers.json\""), "\"" + TestHost::Example("bristow-registers.json") + "\"")})
+                                  std::make_pair(std::string("\"bristow-registers.json\""),
+                                                 "\"" + TestHost::Example("bristow-registers.json") + "\"")})
         {
             const size_t wAt = wText.find(wEdit.first);
             ASSERT_NE(wAt, std::string::npos) << wEdit.first;
@@ -388,4 +394,4 @@ namespace
         EXPECT_EQ(wRun.Summary(), "summary cycles=3 transactions=47 answered=47 timeouts=0 errors=0 broadcasts=0 values=59 "
                                   "values_per_cycle=21,19,19 bus_ms_per_cycle=226.2 simulator_served=47");
     }
-}
+} // namespace

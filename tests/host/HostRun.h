@@ -76,7 +76,10 @@ namespace TestHost
         return {wCode, wOut.str(), wErr.str()};
     }
 
-    inline std::string Example(const std::string& arName) { return std::string(OVEL_EXAMPLES_DIR) + "/" + arName; }
+    inline std::string Example(const std::string& arName)
+    {
+        return std::string(OVEL_EXAMPLES_DIR) + "/" + arName;
+    }
 
     // A file in the test temporary directory, named for this process: two suites running at once
     // (native and sanitizer builds side by side) never share one.
@@ -84,4 +87,4 @@ namespace TestHost
     {
         return ::testing::TempDir() + std::to_string(::getpid()) + "-" + arName;
     }
-}
+} // namespace TestHost

@@ -133,4 +133,4 @@ namespace
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(wpRead->mCallbacks.load(), wCount);
     }
-}
+} // namespace

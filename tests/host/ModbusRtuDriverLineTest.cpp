@@ -36,7 +36,10 @@ namespace
     }
 
     // Register 100 + i holds 0x1000 + i: a reply taken for another read's shows in the bytes.
-    std::vector<std::uint8_t> BytesOf(std::uint16_t aRegister) { return {0x10, static_cast<std::uint8_t>(aRegister - 100)}; }
+    std::vector<std::uint8_t> BytesOf(std::uint16_t aRegister)
+    {
+        return {0x10, static_cast<std::uint8_t>(aRegister - 100)};
+    }
 
     bool LastAnswerIs(const std::vector<RecordingRead::sAnswer>& arAnswers, ErrorType aError)
     {
@@ -63,7 +66,8 @@ namespace
         {
             for (std::uint16_t wRegister = 100; wRegister < 100 + aCount; ++wRegister)
             {
-                mReads.push_back(std::make_unique<RecordingRead>(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", std::to_string(wRegister), "1"));
+                mReads.push_back(
+                    std::make_unique<RecordingRead>(*mpDriver, MODBUS_REQ_DATA_CYCLIC_READ, "1", std::to_string(wRegister), "1"));
                 ASSERT_EQ(mpDriver->Request(&mReads.back()->mContainer), ErrorType::NO_ERROR);
             }
         }
@@ -123,7 +127,8 @@ namespace
             {
                 if (wAnswers[wAnswer].mError == ErrorType::NO_ERROR)
                 {
-                    EXPECT_EQ(wAnswers[wAnswer].mBytes, BytesOf(wRegister)) << "answer " << wAnswer << " of register " << wRegister;
+                    EXPECT_EQ(wAnswers[wAnswer].mBytes, BytesOf(wRegister))
+                        << "answer " << wAnswer << " of register " << wRegister;
                 }
                 else
                 {
@@ -187,7 +192,8 @@ namespace
         for (const auto& wEntry : StandIn::LogEntries())
         {
             const std::string& wText = wEntry.mText;
-            if (wEntry.mLevel == aLevel && wText.size() >= arStart.size() + arEnd.size() && wText.compare(0, arStart.size(), arStart) == 0 &&
+            if (wEntry.mLevel == aLevel && wText.size() >= arStart.size() + arEnd.size() &&
+                wText.compare(0, arStart.size(), arStart) == 0 &&
                 wText.compare(wText.size() - arEnd.size(), arEnd.size(), arEnd) == 0)
             {
                 ++wCount;
@@ -267,7 +273,8 @@ namespace
         Activate();
         WaitUntilAllRight();
         mpSimulator->DropLine();
-        ASSERT_TRUE(mReads[0]->WaitFor([](const auto& arAnswers) { return LastAnswerIs(arAnswers, ErrorType::CONNECTION_NOT_OPEN); }));
+        ASSERT_TRUE(
+            mReads[0]->WaitFor([](const auto& arAnswers) { return LastAnswerIs(arAnswers, ErrorType::CONNECTION_NOT_OPEN); }));
         mpDriver->Stop();
         std::string wError;
         ASSERT_TRUE(mpSimulator->RestoreLine(wError)) << wError;
@@ -320,7 +327,8 @@ namespace
             Activate();
             WaitUntilAllRight();
             mpSimulator->DropLine();
-            ASSERT_TRUE(wRead.WaitFor([](const auto& arAnswers) { return LastAnswerIs(arAnswers, ErrorType::CONNECTION_NOT_OPEN); }));
+            ASSERT_TRUE(
+                wRead.WaitFor([](const auto& arAnswers) { return LastAnswerIs(arAnswers, ErrorType::CONNECTION_NOT_OPEN); }));
             wAnswers = wRead.Answers().size();
             break;
         }
@@ -339,4 +347,4 @@ namespace
     };
     INSTANTIATE_TEST_SUITE_P(Stops, ModbusRtuDriverStopTest, ::testing::ValuesIn(gscStopCases),
                              [](const auto& arInfo) { return std::string(arInfo.param.mName); });
-}
+} // namespace

@@ -139,10 +139,10 @@ namespace
     }
 
     const sFaultCase gscFaultCases[] = {
-        {"UnansweredRegister", "300", ErrorType::TIMEOUT_ERROR},  // the map leaves 300 unanswered
-        {"ExceptionRegister", "400", ErrorType::FRAME_ERROR},     // the map answers 400 with exception 02
-        {"UndefinedRegister", "5000", ErrorType::FRAME_ERROR},    // not in the map: exception 02
-        {"PartlyUndefined", "109", ErrorType::FRAME_ERROR},       // 109 is defined, 110 is not
+        {"UnansweredRegister", "300", ErrorType::TIMEOUT_ERROR}, // the map leaves 300 unanswered
+        {"ExceptionRegister", "400", ErrorType::FRAME_ERROR},    // the map answers 400 with exception 02
+        {"UndefinedRegister", "5000", ErrorType::FRAME_ERROR},   // not in the map: exception 02
+        {"PartlyUndefined", "109", ErrorType::FRAME_ERROR},      // 109 is defined, 110 is not
     };
     INSTANTIATE_TEST_SUITE_P(Faults, ModbusRtuDriverFaultTest, ::testing::ValuesIn(gscFaultCases),
                              [](const auto& arInfo) { return std::string(arInfo.param.mName); });
@@ -415,7 +415,8 @@ namespace
         const std::uint16_t wExpected[6] = {2024, 2, 29, 13, 45, 30};
         for (std::uint16_t wIndex = 0; wIndex < 6; ++wIndex)
         {
-            EXPECT_EQ(mpSimulator->GetRegister(static_cast<std::uint16_t>(0xFF00 + wIndex)), wExpected[wIndex]) << "register " << wIndex;
+            EXPECT_EQ(mpSimulator->GetRegister(static_cast<std::uint16_t>(0xFF00 + wIndex)), wExpected[wIndex])
+                << "register " << wIndex;
         }
         EXPECT_EQ(mpDriver->GetLineStatistics().mBroadcasts, 1U); // once per period, not once per cycle
         EXPECT_EQ(mpSimulator->ServedCount(), 0U);                // nobody answers a broadcast
@@ -490,4 +491,4 @@ namespace
         EXPECT_EQ(wDriver.Initialize(FieldbusSettings(1, "MODBUSRTU")), ErrorType::CONNECTION_NOT_OPEN);
         EXPECT_EQ(wDriver.Activate(), ErrorType::CONNECTION_NOT_OPEN);
     }
-}
+} // namespace

@@ -26,7 +26,8 @@ namespace TestSupport
 
     // A cyclic read of aLength registers from aAddress, priority 1.
     inline ConfigurationModule::sServiceConfigType Service(std::uint16_t aAddress, std::uint16_t aLength,
-                                                           ConfigurationModule::eValueFormatType aFormat, std::int16_t aGroupId = 0)
+                                                           ConfigurationModule::eValueFormatType aFormat,
+                                                           std::int16_t aGroupId = 0)
     {
         ConfigurationModule::sServiceConfigType wService;
         wService.mConfigured = true;
@@ -41,7 +42,8 @@ namespace TestSupport
     }
 
     inline ConfigurationModule::sSettingConfigType Setting(std::uint16_t aAddress, std::uint16_t aLength,
-                                                           ConfigurationModule::eValueFormatType aFormat, std::int16_t aGroupId = 0)
+                                                           ConfigurationModule::eValueFormatType aFormat,
+                                                           std::int16_t aGroupId = 0)
     {
         ConfigurationModule::sSettingConfigType wSetting;
         wSetting.mConfigured = true;
@@ -159,4 +161,4 @@ namespace TestSupport
         // Declared after the driver, so that it is torn down while the driver still lives.
         std::unique_ptr<ExtensionModule::VormModbusRtu> mpAccess;
     };
-}
+} // namespace TestSupport

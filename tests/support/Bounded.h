@@ -43,4 +43,4 @@ namespace TestSupport
         wWorker.join();
         wFinished.get();
     }
-}
+} // namespace TestSupport

@@ -48,4 +48,4 @@ namespace TestSupport
         }
         return wLines;
     }
-}
+} // namespace TestSupport

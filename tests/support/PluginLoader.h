@@ -44,4 +44,4 @@ namespace TestSupport
         std::string mError;
         void* mpHandle = nullptr;
     };
-}
+} // namespace TestSupport

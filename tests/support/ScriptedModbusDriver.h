@@ -26,12 +26,12 @@ namespace TestSupport
         // One Request call, as the driver saw it at that moment.
         struct sCall
         {
-            int mNumber;                                   // 1-based call number
+            int mNumber; // 1-based call number
             ExtensionModule::IContainer* mpContainer;
             bool mIsModbus;
             ExtensionModule::eModbusContainerRequestType mType;
             ExtensionModule::ModbusContainer::RequestParameterMapType mParameters;
-            std::uint64_t mId;                             // identifier assigned (reads) or withdrawn (removal)
+            std::uint64_t mId; // identifier assigned (reads) or withdrawn (removal)
             ErrorType mResult;
         };
 
@@ -66,7 +66,8 @@ namespace TestSupport
         const ErrorType Activate() override;
         const std::string GetName() const override;
         const std::string GetVersion() const override;
-        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier, ExtensionModule::eStatisticIdentifier aStatId) override;
+        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier,
+                                      ExtensionModule::eStatisticIdentifier aStatId) override;
         const ErrorType ResetStatisticRecord(int aIdentifier) override;
         const ErrorType GetLastError() const override;
         const ErrorType Request(ExtensionModule::IContainer* apRequest) override;
@@ -78,8 +79,8 @@ namespace TestSupport
         const ExtensionModule::FieldbusSettings GetCurrentSettings() override;
         void AutotestYou() override;
         const int GetActiveRequestNumber() override;
-        void ProcessDirectAccess(ExtensionModule::eDirectOperation aOperation, CommunicationModule::InterprocessMessage& arIpcMessage,
-                                 FieldbusCallbackType aCallback) override;
+        void ProcessDirectAccess(ExtensionModule::eDirectOperation aOperation,
+                                 CommunicationModule::InterprocessMessage& arIpcMessage, FieldbusCallbackType aCallback) override;
         bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
         void RenewRegistration(int aOldType, int aNewType) override;
 
@@ -101,4 +102,4 @@ namespace TestSupport
         std::uint64_t mLastId = 0;
         std::vector<std::unique_ptr<ExtensionModule::ModbusContainer>> mTimeSync;
     };
-}
+} // namespace TestSupport

@@ -205,4 +205,4 @@ namespace ExtensionModule
             return wFaults.str();
         }
     };
-}
+} // namespace ExtensionModule

@@ -87,8 +87,9 @@ namespace Host
         // Loads the plug-in at arPath and has it register exactly one entry more in the list
         // apList gives; that entry goes to arpEntry. apWhat names the entry when none came.
         template <typename Entry>
-        eExitCode LoadAndRegister(Plugin& arPlugin, const std::string& arPath, StandIn::ExtensionManager& arManager, int aIdentifier,
-                                  RegisteredList<Entry> apList, const char* apWhat, std::shared_ptr<Entry>& arpEntry, std::string& arError)
+        eExitCode LoadAndRegister(Plugin& arPlugin, const std::string& arPath, StandIn::ExtensionManager& arManager,
+                                  int aIdentifier, RegisteredList<Entry> apList, const char* apWhat,
+                                  std::shared_ptr<Entry>& arpEntry, std::string& arError)
         {
             if (!arPlugin.Load(arPath, arError))
             {
@@ -103,12 +104,13 @@ namespace Host
             arpEntry = (arManager.*apList)().back().second;
             return EXIT_OK;
         }
-    }
+    } // namespace
 
     std::string FormatValue(const sValue& arValue)
     {
         std::ostringstream wLine;
-        wLine << "value " << (arValue.mIsReading ? "reading=" : "cycle=") << arValue.mCycle << " product=" << Name(arValue.mProduct) << (arValue.mIsSetting ? " setting" : " service")
+        wLine << "value " << (arValue.mIsReading ? "reading=" : "cycle=") << arValue.mCycle
+              << " product=" << Name(arValue.mProduct) << (arValue.mIsSetting ? " setting" : " service")
               << " channel=" << arValue.mChannel << " id=" << arValue.mId;
         if (!arValue.mName.empty())
         {
@@ -142,7 +144,8 @@ namespace Host
             arError = "cannot load plug-in " + arPath + ": " + (wpError != nullptr ? wpError : "unknown error");
             return false;
         }
-        const char* const wNames[] = {"GetExtensionModuleVersion", "GetExtensionVersion", "GetExtensionName", "RegisterExtension"};
+        const char* const wNames[] = {"GetExtensionModuleVersion", "GetExtensionVersion", "GetExtensionName",
+                                      "RegisterExtension"};
         void* wSymbols[4] = {};
         for (int wIndex = 0; wIndex < 4; ++wIndex)
         {
@@ -162,7 +165,8 @@ namespace Host
 
     std::string ResolvePlugin(const sHostConfig& arConfig, const std::string& arPlugin, const std::string& arPluginDirectory)
     {
-        if (arPlugin.find('/') == std::string::npos && (arPlugin.size() < 3 || arPlugin.compare(arPlugin.size() - 3, 3, ".so") != 0))
+        if (arPlugin.find('/') == std::string::npos &&
+            (arPlugin.size() < 3 || arPlugin.compare(arPlugin.size() - 3, 3, ".so") != 0))
         {
             return arPluginDirectory + "/" + arPlugin + ".so";
         }
@@ -170,7 +174,8 @@ namespace Host
     }
 
     Session::Session(sHostConfig aConfig, std::string aPluginDirectory)
-        : mConfig(std::move(aConfig)), mPluginDirectory(std::move(aPluginDirectory)), mpManager(std::make_unique<StandIn::ExtensionManager>())
+        : mConfig(std::move(aConfig)), mPluginDirectory(std::move(aPluginDirectory)),
+          mpManager(std::make_unique<StandIn::ExtensionManager>())
     {
     }
 
@@ -228,23 +233,24 @@ namespace Host
 
     eExitCode Session::RegisterProduct(std::string& arError)
     {
-        return LoadAndRegister(mPlugin, ResolvePlugin(mConfig, mConfig.mPlugin, mPluginDirectory), *mpManager, mConfig.mProductIdentifier,
-                               &StandIn::ExtensionManager::GetProducts, "product", mpProduct, arError);
+        return LoadAndRegister(mPlugin, ResolvePlugin(mConfig, mConfig.mPlugin, mPluginDirectory), *mpManager,
+                               mConfig.mProductIdentifier, &StandIn::ExtensionManager::GetProducts, "product", mpProduct,
+                               arError);
     }
 
     eExitCode Session::Open(std::string& arError, std::vector<std::string>& arWarnings)
     {
-        StandIn::SetRawDataObserver([this](ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType) {
-            OnRawData(arProduct, arData, aType);
+        StandIn::SetRawDataObserver([this](ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData,
+                                           CoreModule::eSystemDataType aType) { OnRawData(arProduct, arData, aType); });
+        StandIn::SetSystemDataObserver([this](const StandIn::SystemData& arData, const StandIn::SystemData::sUpdate& arUpdate) {
+            OnSystemData(arData, arUpdate);
         });
-        StandIn::SetSystemDataObserver(
-            [this](const StandIn::SystemData& arData, const StandIn::SystemData::sUpdate& arUpdate) { OnSystemData(arData, arUpdate); });
         eExitCode wCode = EXIT_OK;
         if (mConfig.IsLocalIo())
         {
-            if ((wCode = LoadAndRegister(mDriverPlugin, ResolvePlugin(mConfig, mConfig.mDriverPlugin, mPluginDirectory), *mpManager,
-                                         gscDriverIdentifier, &StandIn::ExtensionManager::GetDrivers, "fieldbus driver", mpDriver,
-                                         arError)) != EXIT_OK ||
+            if ((wCode = LoadAndRegister(mDriverPlugin, ResolvePlugin(mConfig, mConfig.mDriverPlugin, mPluginDirectory),
+                                         *mpManager, gscDriverIdentifier, &StandIn::ExtensionManager::GetDrivers,
+                                         "fieldbus driver", mpDriver, arError)) != EXIT_OK ||
                 (wCode = RegisterProduct(arError)) != EXIT_OK)
             {
                 return wCode;
@@ -314,7 +320,8 @@ namespace Host
                 }
             }
             const auto wAddress = mConfig.mCommunication.find("address");
-            arError = "product " + mPlugin.Name() + " refused its driver " + wFieldbusType + " or its communication settings (address \"" +
+            arError = "product " + mPlugin.Name() + " refused its driver " + wFieldbusType +
+                      " or its communication settings (address \"" +
                       StandIn::Printable(wAddress != mConfig.mCommunication.end() ? wAddress->second : std::string()) + "\")" +
                       (wReason.empty() ? std::string() : ": " + wReason);
             return EXIT_PRODUCT;
@@ -337,8 +344,9 @@ namespace Host
             }
             if (!wAdded)
             {
-                arWarnings.push_back("product " + mPlugin.Name() + " refused the request for " + (wEntry.mIsSetting ? "setting" : "service") +
-                                     " " + std::to_string(wEntry.mChannel) + "/" + std::to_string(wEntry.mId) +
+                arWarnings.push_back("product " + mPlugin.Name() + " refused the request for " +
+                                     (wEntry.mIsSetting ? "setting" : "service") + " " + std::to_string(wEntry.mChannel) + "/" +
+                                     std::to_string(wEntry.mId) +
                                      (wEntry.mName.empty() ? std::string() : " (" + wEntry.mName + ")"));
             }
         }
@@ -515,7 +523,8 @@ namespace Host
         mCycleReported.notify_all();
     }
 
-    void Session::OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType)
+    void Session::OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData,
+                            CoreModule::eSystemDataType aType)
     {
         if (aType == CoreModule::SettingType)
         {
@@ -532,7 +541,8 @@ namespace Host
         if (wpEntry != nullptr)
         {
             wValue.mName = wpEntry->mName;
-            wValue.mIsText = wpEntry->mFormat == ConfigurationModule::VALUE_FORMAT_STRING || wpEntry->mFormat == ConfigurationModule::VALUE_FORMAT_VERSION;
+            wValue.mIsText = wpEntry->mFormat == ConfigurationModule::VALUE_FORMAT_STRING ||
+                             wpEntry->mFormat == ConfigurationModule::VALUE_FORMAT_VERSION;
         }
         if (wValue.mIsText)
         {
@@ -556,4 +566,4 @@ namespace Host
             wSink(wValue);
         }
     }
-}
+} // namespace Host

@@ -1,8 +1,8 @@
 // The stand-in backend as a program: loads plug-ins, builds their product, runs it, reports values.
 #pragma once
 
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -32,9 +32,9 @@ namespace Host
         EXIT_OK = 0,
         EXIT_USAGE = 1,
         EXIT_BAD_CONFIGURATION = 2,
-        EXIT_PLUGIN = 3,       // missing or unloadable plug-in, missing entry point, refused registration
-        EXIT_SERIAL_LINE = 4,  // the serial device (or the simulator's pty) cannot be opened
-        EXIT_PRODUCT = 5       // the product refused its driver or communication settings
+        EXIT_PLUGIN = 3,      // missing or unloadable plug-in, missing entry point, refused registration
+        EXIT_SERIAL_LINE = 4, // the serial device (or the simulator's pty) cannot be opened
+        EXIT_PRODUCT = 5      // the product refused its driver or communication settings
     };
 
     // One value the backend received.
@@ -139,7 +139,8 @@ namespace Host
     private:
         eExitCode OpenModbusLine(std::string& arError);
         eExitCode RegisterProduct(std::string& arError);
-        void OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData, CoreModule::eSystemDataType aType);
+        void OnRawData(ProductModule::VirtualProduct& arProduct, const CoreModule::RawData& arData,
+                       CoreModule::eSystemDataType aType);
         void OnCycle(const StandIn::sCycleReport& arReport);
         void OnSystemData(const StandIn::SystemData& arData, const StandIn::SystemData::sUpdate& arUpdate);
 
@@ -180,4 +181,4 @@ namespace Host
     // The line printed for one value: "value cycle=1 product=BRISTOW service channel=0 id=1 ...";
     // "reading=" instead of "cycle=" for local inputs.
     std::string FormatValue(const sValue& arValue);
-}
+} // namespace Host

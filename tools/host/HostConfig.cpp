@@ -27,21 +27,29 @@ namespace Host
         const std::map<std::string, eValueFormatType>& Formats()
         {
             static const std::map<std::string, eValueFormatType> scFormats = {
-                {"DCHAR", ConfigurationModule::VALUE_FORMAT_DCHAR},     {"U16", ConfigurationModule::VALUE_FORMAT_U16},
-                {"S16", ConfigurationModule::VALUE_FORMAT_S16},         {"U32", ConfigurationModule::VALUE_FORMAT_U32},
-                {"S32", ConfigurationModule::VALUE_FORMAT_S32},         {"U64", ConfigurationModule::VALUE_FORMAT_U64},
-                {"S64", ConfigurationModule::VALUE_FORMAT_S64},         {"STRING", ConfigurationModule::VALUE_FORMAT_STRING},
-                {"FLOAT32", ConfigurationModule::VALUE_FORMAT_IEE754_32}, {"FLOAT64", ConfigurationModule::VALUE_FORMAT_IEE754_64},
-                {"U8", ConfigurationModule::VALUE_FORMAT_U8},           {"S8", ConfigurationModule::VALUE_FORMAT_S8},
-                {"VERSION", ConfigurationModule::VALUE_FORMAT_VERSION}, {"BINARY", ConfigurationModule::VALUE_FORMAT_BINARY},
+                {"DCHAR", ConfigurationModule::VALUE_FORMAT_DCHAR},
+                {"U16", ConfigurationModule::VALUE_FORMAT_U16},
+                {"S16", ConfigurationModule::VALUE_FORMAT_S16},
+                {"U32", ConfigurationModule::VALUE_FORMAT_U32},
+                {"S32", ConfigurationModule::VALUE_FORMAT_S32},
+                {"U64", ConfigurationModule::VALUE_FORMAT_U64},
+                {"S64", ConfigurationModule::VALUE_FORMAT_S64},
+                {"STRING", ConfigurationModule::VALUE_FORMAT_STRING},
+                {"FLOAT32", ConfigurationModule::VALUE_FORMAT_IEE754_32},
+                {"FLOAT64", ConfigurationModule::VALUE_FORMAT_IEE754_64},
+                {"U8", ConfigurationModule::VALUE_FORMAT_U8},
+                {"S8", ConfigurationModule::VALUE_FORMAT_S8},
+                {"VERSION", ConfigurationModule::VALUE_FORMAT_VERSION},
+                {"BINARY", ConfigurationModule::VALUE_FORMAT_BINARY},
             };
             return scFormats;
         }
 
         const std::map<int, std::string>& Units()
         {
-            static const std::map<int, std::string> scUnits = {{1, "none"}, {111, "degC"}, {112, "degF"}, {113, "K"}, {200, "Wh"},
-                                                               {201, "kWh"}, {202, "MWh"}, {300, "m3"}, {301, "l"}};
+            static const std::map<int, std::string> scUnits = {{1, "none"},  {111, "degC"}, {112, "degF"},
+                                                               {113, "K"},   {200, "Wh"},   {201, "kWh"},
+                                                               {202, "MWh"}, {300, "m3"},   {301, "l"}};
             return scUnits;
         }
 
@@ -49,9 +57,12 @@ namespace Host
         {
             using ExtensionModule::eLocalIoType;
             static const std::map<std::string, eLocalIoType> scInputs = {
-                {"PULSE1", eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1},   {"PULSE2", eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2},
-                {"STATUS1", eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1}, {"STATUS2", eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2},
-                {"ANALOG1", eLocalIoType::LOCALIO_ANALOG_INPUT1},         {"ANALOG2", eLocalIoType::LOCALIO_ANALOG_INPUT2},
+                {"PULSE1", eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1},
+                {"PULSE2", eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2},
+                {"STATUS1", eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1},
+                {"STATUS2", eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2},
+                {"ANALOG1", eLocalIoType::LOCALIO_ANALOG_INPUT1},
+                {"ANALOG2", eLocalIoType::LOCALIO_ANALOG_INPUT2},
                 {"TEMPERATURE_INTERNAL", eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL},
                 {"TEMPERATURE_PT100", eLocalIoType::LOCALIO_TEMPERATURE_PT100},
             };
@@ -155,7 +166,8 @@ namespace Host
                 {
                     wValue = mrValue.get<long long>();
                 }
-                else if (mrValue.is_string() && mrValue.get<std::string>().rfind("0x", 0) == 0 && mrValue.get<std::string>().size() > 2)
+                else if (mrValue.is_string() && mrValue.get<std::string>().rfind("0x", 0) == 0 &&
+                         mrValue.get<std::string>().size() > 2)
                 {
                     if (!StandIn::ParseHexDigits(mrValue.get<std::string>().substr(2), wValue))
                     {
@@ -260,7 +272,8 @@ namespace Host
 
         sValueEntry ReadValue(const Node& arNode, bool aIsSetting, bool aLocalIo)
         {
-            std::set<std::string> wKnown = {"name", "channel", "id", "format", "resolution", "group", "mask", "rank", "not_available", "in_card"};
+            std::set<std::string> wKnown = {"name",  "channel", "id",   "format",        "resolution",
+                                            "group", "mask",    "rank", "not_available", "in_card"};
             if (!aLocalIo)
             {
                 wKnown.insert({"address", "length"});
@@ -279,8 +292,9 @@ namespace Host
             wEntry.mName = arNode.Has("name") ? arNode["name"].Text() : std::string();
             wEntry.mChannel = static_cast<std::uint16_t>(arNode.Has("channel") ? arNode["channel"].Integer(0, 0xFFFF) : 0);
             wEntry.mId = static_cast<std::uint16_t>(arNode["id"].Integer(0, 0xFFFF));
-            wEntry.mFormat = arNode.Has("format") ? ReadFormat(arNode["format"])
-                                                  : (aLocalIo ? ConfigurationModule::VALUE_FORMAT_S32 : ConfigurationModule::VALUE_FORMAT_U16);
+            wEntry.mFormat = arNode.Has("format")
+                                 ? ReadFormat(arNode["format"])
+                                 : (aLocalIo ? ConfigurationModule::VALUE_FORMAT_S32 : ConfigurationModule::VALUE_FORMAT_U16);
             wEntry.mInCard = arNode.Has("in_card") && arNode["in_card"].Flag();
 
             int wLength = DefaultLength(wEntry.mFormat);
@@ -294,12 +308,14 @@ namespace Host
                 }
                 else if (wLength == 0)
                 {
-                    throw ConfigError("'" + arNode.Key() + ".length': missing (a " + FormatName(wEntry.mFormat) + " value needs its register count)");
+                    throw ConfigError("'" + arNode.Key() + ".length': missing (a " + FormatName(wEntry.mFormat) +
+                                      " value needs its register count)");
                 }
                 if (wAddress + wLength > 0x10000)
                 {
                     (arNode.Has("length") ? arNode["length"] : arNode["address"])
-                        .Fail("runs past register 65535 (" + std::to_string(wLength) + " registers from address " + std::to_string(wAddress) + ")");
+                        .Fail("runs past register 65535 (" + std::to_string(wLength) + " registers from address " +
+                              std::to_string(wAddress) + ")");
                 }
             }
             const double wResolution = arNode.Has("resolution") ? arNode["resolution"].Number() : 1.0;
@@ -310,7 +326,8 @@ namespace Host
             const std::int16_t wGroup = static_cast<std::int16_t>(arNode.Has("group") ? arNode["group"].Integer(1, 0x7FFF) : 0);
             const std::int64_t wMask = arNode.Has("mask") ? arNode["mask"].Integer(1, std::numeric_limits<long long>::max()) : 0;
             // Rank 1 is the lowest bit of the value the registers hold (at most 64 bits).
-            const int wBits = wEntry.mFormat == ConfigurationModule::VALUE_FORMAT_BINARY && !aLocalIo ? std::min(64, 16 * wLength) : 64;
+            const int wBits =
+                wEntry.mFormat == ConfigurationModule::VALUE_FORMAT_BINARY && !aLocalIo ? std::min(64, 16 * wLength) : 64;
             const std::int64_t wRank = arNode.Has("rank") ? arNode["rank"].Integer(1, wBits) : 0;
             const bool wHasNotAvailable = arNode.Has("not_available");
             const double wNotAvailable = wHasNotAvailable ? arNode["not_available"].Number() : 0.0;
@@ -339,7 +356,8 @@ namespace Host
                 auto& wService = wEntry.mService;
                 wFillCommon(wService, ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD);
                 wService.mAccessConfigured = !aLocalIo;
-                wService.mPriority = static_cast<std::uint16_t>(arNode.Has("priority") ? arNode["priority"].Integer(0, 0xFFFF) : 1);
+                wService.mPriority =
+                    static_cast<std::uint16_t>(arNode.Has("priority") ? arNode["priority"].Integer(0, 0xFFFF) : 1);
                 wService.mOffset = arNode.Has("offset") ? arNode["offset"].Number() : 0.0;
                 wService.mUnitId = static_cast<std::uint16_t>(arNode.Has("unit") ? ReadUnit(arNode["unit"]) : 1);
                 wService.mLittleEndian = arNode.Has("little_endian") && arNode["little_endian"].Flag();
@@ -369,12 +387,13 @@ namespace Host
 
         void ReadLine(const Node& arNode, sHostConfig& arConfig)
         {
-            arNode.ExpectObject({"simulator", "device", "baud", "parity", "data_bits", "stop_bits", "response_timeout_ms", "byte_timeout_ms",
-                                 "cycle_ms", "time_sync_register", "time_sync_period_s"});
+            arNode.ExpectObject({"simulator", "device", "baud", "parity", "data_bits", "stop_bits", "response_timeout_ms",
+                                 "byte_timeout_ms", "cycle_ms", "time_sync_register", "time_sync_period_s"});
             auto& wLine = arConfig.mLine;
             if (arNode.Has("simulator") == arNode.Has("device"))
             {
-                throw ConfigError("'" + arNode.Key() + "': give either 'simulator' (a register map file) or 'device' (a serial device)");
+                throw ConfigError("'" + arNode.Key() +
+                                  "': give either 'simulator' (a register map file) or 'device' (a serial device)");
             }
             if (arNode.Has("simulator"))
             {
@@ -456,11 +475,13 @@ namespace Host
             const bool wLocalIo = arConfig.IsLocalIo();
 
             const Node wProduct = arRoot["product"];
-            wProduct.ExpectObject(wLocalIo ? std::set<std::string>{"identifier", "type", "communication", "services", "settings"}
-                                           : std::set<std::string>{"identifier", "type", "communication", "groups", "services", "settings"});
+            wProduct.ExpectObject(
+                wLocalIo ? std::set<std::string>{"identifier", "type", "communication", "services", "settings"}
+                         : std::set<std::string>{"identifier", "type", "communication", "groups", "services", "settings"});
             if (wProduct.Has("identifier"))
             {
-                arConfig.mProductIdentifier = static_cast<int>(wProduct["identifier"].Integer(0, std::numeric_limits<int>::max()));
+                arConfig.mProductIdentifier =
+                    static_cast<int>(wProduct["identifier"].Integer(0, std::numeric_limits<int>::max()));
             }
             if (wProduct.Has("type"))
             {
@@ -495,8 +516,8 @@ namespace Host
             {
                 // A product with no valid slave address accepts its settings and then reads nothing.
                 const std::string& wAddress = arConfig.mCommunication["address"];
-                const bool wDigits = !wAddress.empty() && wAddress.size() <= 3 &&
-                                     wAddress.find_first_not_of("0123456789") == std::string::npos;
+                const bool wDigits =
+                    !wAddress.empty() && wAddress.size() <= 3 && wAddress.find_first_not_of("0123456789") == std::string::npos;
                 const int wSlave = wDigits ? std::stoi(wAddress) : 0;
                 if (wSlave < 1 || wSlave > 247)
                 {
@@ -517,7 +538,8 @@ namespace Host
                     wRecord.mLength = static_cast<std::uint16_t>(wGroup["length"].Integer(1, 125));
                     if (wRecord.mAddress + wRecord.mLength > 0x10000)
                     {
-                        wGroup["length"].Fail("registers from address " + std::to_string(wRecord.mAddress) + " run past register 65535");
+                        wGroup["length"].Fail("registers from address " + std::to_string(wRecord.mAddress) +
+                                              " run past register 65535");
                     }
                     if (arConfig.mGroups.count(wRecord.mId) > 0)
                     {
@@ -557,9 +579,9 @@ namespace Host
                         const int wLast = wFirst + wGroup->second.mLength - 1;
                         if (!wLocalIo && (wAddress < wFirst || wAddress + wLength - 1 > wLast))
                         {
-                            wList[wIndex]["address"].Fail("with length " + std::to_string(wLength) + " lies outside the registers " +
-                                                          std::to_string(wFirst) + ".." + std::to_string(wLast) + " of group " +
-                                                          std::to_string(wGroupId));
+                            wList[wIndex]["address"].Fail("with length " + std::to_string(wLength) +
+                                                          " lies outside the registers " + std::to_string(wFirst) + ".." +
+                                                          std::to_string(wLast) + " of group " + std::to_string(wGroupId));
                         }
                     }
                     arConfig.mValues.push_back(wEntry);
@@ -639,7 +661,7 @@ namespace Host
                 }
             }
         }
-    }
+    } // namespace
 
     std::string Resolve(const std::string& arDirectory, const std::string& arPath)
     {
@@ -725,7 +747,8 @@ namespace Host
             return false;
         }
         using ExtensionModule::eLocalIoType;
-        if (wReading.mInput == eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1 || wReading.mInput == eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2)
+        if (wReading.mInput == eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1 ||
+            wReading.mInput == eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2)
         {
             if (wValue != "true" && wValue != "false" && wValue != "1" && wValue != "0")
             {
@@ -778,4 +801,4 @@ namespace Host
             return "UNKNOWN";
         }
     }
-}
+} // namespace Host

@@ -40,9 +40,9 @@ namespace Host
 
     struct sHostConfig
     {
-        std::string mPath;      // the configuration file, as given
-        std::string mDirectory; // relative paths inside it are taken from here
-        std::string mPlugin;    // a path, or a deliverable name looked up in the plug-in directory
+        std::string mPath;         // the configuration file, as given
+        std::string mDirectory;    // relative paths inside it are taken from here
+        std::string mPlugin;       // a path, or a deliverable name looked up in the plug-in directory
         std::string mDriverPlugin; // local I/O: the driver's deliverable; empty for Modbus
         int mProductIdentifier = 1;
         std::string mProductType; // the backend's configured product type, when given
@@ -84,4 +84,4 @@ namespace Host
     const char* FormatName(ConfigurationModule::eValueFormatType aFormat);
     std::string UnitName(int aUnit);
     const char* StatusName(int aStatus);
-}
+} // namespace Host

@@ -21,7 +21,10 @@ namespace Host
 
         // One printed line of texts from plug-ins and configurations: control bytes escaped, and
         // cut, however long the texts inside it were.
-        std::string Line(const std::string& arText) { return StandIn::Printable(arText, 1000); }
+        std::string Line(const std::string& arText)
+        {
+            return StandIn::Printable(arText, 1000);
+        }
 
         bool ParseCount(const std::string& arText, double& arValue)
         {
@@ -54,7 +57,7 @@ namespace Host
             }
             return wText.empty() ? "-" : wText;
         }
-    }
+    } // namespace
 
     int Main(int aArgc, const char* const* apArgv, std::istream& arIn, std::ostream& arOut, std::ostream& arErr)
     {
@@ -80,7 +83,8 @@ namespace Host
             {
                 wPluginDirectory = apArgv[++wIndex];
             }
-            else if (wArg == "--cycles" && wHasNext && ParseCount(apArgv[wIndex + 1], wCycles) && wCycles == static_cast<double>(static_cast<long long>(wCycles)))
+            else if (wArg == "--cycles" && wHasNext && ParseCount(apArgv[wIndex + 1], wCycles) &&
+                     wCycles == static_cast<double>(static_cast<long long>(wCycles)))
             {
                 ++wIndex;
             }
@@ -148,18 +152,18 @@ namespace Host
             std::lock_guard<std::mutex> wLock(wPrintMutex);
             if (wConfig.IsLocalIo())
             {
-                arOut << Line("# driver " + wSession.DriverPlugin().Name() + " " + wSession.DriverPlugin().Version() + ", product " +
-                              wSession.ProductPlugin().Name() + " " + wSession.ProductPlugin().Version() + " (extension module " +
-                              wSession.ProductPlugin().ModuleVersion() + ")")
+                arOut << Line("# driver " + wSession.DriverPlugin().Name() + " " + wSession.DriverPlugin().Version() +
+                              ", product " + wSession.ProductPlugin().Name() + " " + wSession.ProductPlugin().Version() +
+                              " (extension module " + wSession.ProductPlugin().ModuleVersion() + ")")
                       << "\n";
             }
             else
             {
                 const auto& wLine = wSession.Driver()->GetLineSettings();
                 std::ostringstream wHeader;
-                wHeader << "# product " << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version() << " (extension module "
-                        << wSession.ProductPlugin().ModuleVersion() << ") on " << wLine.mDevice << " at " << wLine.mBaudRate << " baud "
-                        << wLine.mDataBits << wLine.mParity << wLine.mStopBits;
+                wHeader << "# product " << wSession.ProductPlugin().Name() << " " << wSession.ProductPlugin().Version()
+                        << " (extension module " << wSession.ProductPlugin().ModuleVersion() << ") on " << wLine.mDevice << " at "
+                        << wLine.mBaudRate << " baud " << wLine.mDataBits << wLine.mParity << wLine.mStopBits;
                 if (wConfig.mSimulated)
                 {
                     wHeader << ", simulated slave " << wConfig.mRegisterMap.mSlave << " from " << wConfig.mRegisterMapPath;
@@ -226,8 +230,9 @@ namespace Host
             // Generous: every request may wait out a response timeout and as long again for a quiet
             // line, and a lost line paces cycles by its reopening attempts.
             const auto& wLine = wConfig.mLine;
-            const std::uint64_t wPerCycleMs = static_cast<std::uint64_t>(std::max(wLine.mCyclePeriodMs, wLine.mReopenMaxMs)) +
-                                              (wConfig.mValues.size() + 2) * static_cast<std::uint64_t>(2 * wLine.mResponseTimeoutMs + 50);
+            const std::uint64_t wPerCycleMs =
+                static_cast<std::uint64_t>(std::max(wLine.mCyclePeriodMs, wLine.mReopenMaxMs)) +
+                (wConfig.mValues.size() + 2) * static_cast<std::uint64_t>(2 * wLine.mResponseTimeoutMs + 50);
             wSession.WaitForCycles(wConfig.mCycles, std::chrono::milliseconds(wConfig.mCycles * wPerCycleMs + 10000));
         }
         else
@@ -237,12 +242,15 @@ namespace Host
         wSession.StopPolling();
         const sSummary wSummary = wSession.Summary();
         std::lock_guard<std::mutex> wLock(wPrintMutex);
-        const double wBusMs = wSummary.mLine.mCycles > 0 ? static_cast<double>(wSummary.mLine.mModelledBusTimeUs) / 1000.0 / static_cast<double>(wSummary.mLine.mCycles) : 0.0;
+        const double wBusMs = wSummary.mLine.mCycles > 0 ? static_cast<double>(wSummary.mLine.mModelledBusTimeUs) / 1000.0 /
+                                                               static_cast<double>(wSummary.mLine.mCycles)
+                                                         : 0.0;
         std::ostringstream wBus;
         wBus.precision(4);
         wBus << wBusMs;
-        arOut << "summary cycles=" << wSummary.mLine.mCycles << " transactions=" << wSummary.mLine.mTransactions << " answered=" << wSummary.mLine.mAnswered
-              << " timeouts=" << wSummary.mLine.mTimeouts << " errors=" << wSummary.mLine.mErrors << " broadcasts=" << wSummary.mLine.mBroadcasts
+        arOut << "summary cycles=" << wSummary.mLine.mCycles << " transactions=" << wSummary.mLine.mTransactions
+              << " answered=" << wSummary.mLine.mAnswered << " timeouts=" << wSummary.mLine.mTimeouts
+              << " errors=" << wSummary.mLine.mErrors << " broadcasts=" << wSummary.mLine.mBroadcasts
               << " values=" << wSummary.mValues << " values_per_cycle=" << Join(wSummary) << " bus_ms_per_cycle=" << wBus.str();
         if (wConfig.mSimulated)
         {
@@ -251,4 +259,4 @@ namespace Host
         arOut << "\n" << std::flush;
         return EXIT_OK;
     }
-}
+} // namespace Host

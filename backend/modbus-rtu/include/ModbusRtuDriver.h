@@ -50,7 +50,7 @@ namespace StandIn
         std::uint32_t mTransactions = 0; // reads sent
         std::uint32_t mAnswered = 0;
         std::uint32_t mTimeouts = 0;
-        std::uint32_t mErrors = 0;       // exception replies, broken frames, reads on a lost line
+        std::uint32_t mErrors = 0; // exception replies, broken frames, reads on a lost line
         std::uint32_t mBroadcasts = 0;
         // Time the frames of this cycle take on a real line at the configured baud rate.
         std::uint64_t mModelledBusTimeUs = 0;
@@ -127,7 +127,8 @@ namespace StandIn
         const ErrorType Activate() override;
         const std::string GetName() const override;
         const std::string GetVersion() const override;
-        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier, ExtensionModule::eStatisticIdentifier aStatId) override;
+        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier,
+                                      ExtensionModule::eStatisticIdentifier aStatId) override;
         const ErrorType ResetStatisticRecord(int aIdentifier) override;
         const ErrorType GetLastError() const override;
         // Return value: NO_ERROR when accepted. Reads get an identifier (1..65535, unique among
@@ -145,8 +146,8 @@ namespace StandIn
         const ExtensionModule::FieldbusSettings GetCurrentSettings() override;
         void AutotestYou() override;
         const int GetActiveRequestNumber() override;
-        void ProcessDirectAccess(ExtensionModule::eDirectOperation aOperation, CommunicationModule::InterprocessMessage& arIpcMessage,
-                                 FieldbusCallbackType aCallback) override;
+        void ProcessDirectAccess(ExtensionModule::eDirectOperation aOperation,
+                                 CommunicationModule::InterprocessMessage& arIpcMessage, FieldbusCallbackType aCallback) override;
         bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
         void RenewRegistration(int aOldType, int aNewType) override;
 
@@ -231,8 +232,8 @@ namespace StandIn
         bool mNeedQuiet = true;          // a failure (or the opening) may have left bytes in flight
         Clock_t::time_point mQuietSince; // when that happened
         std::chrono::microseconds mQuietFor{0};
-        std::string mLossReason;         // why the last line operation found the line gone
-        bool mLineDown = false;          // lost after it was opened; reopened with a back-off
+        std::string mLossReason; // why the last line operation found the line gone
+        bool mLineDown = false;  // lost after it was opened; reopened with a back-off
         std::chrono::milliseconds mReopenDelay{0};
         Clock_t::time_point mNextReopen;
         std::uint64_t mAttemptsSinceLoss = 0;
@@ -264,4 +265,4 @@ namespace StandIn
         bool mStopRequested = false;
         std::uint64_t mCycleLimit = 0;
     };
-}
+} // namespace StandIn

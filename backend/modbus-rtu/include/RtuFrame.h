@@ -30,4 +30,4 @@ namespace StandIn
         // Offset of the first data byte in a data reply.
         static constexpr std::size_t gscDataOffset = 3;
     };
-}
+} // namespace StandIn

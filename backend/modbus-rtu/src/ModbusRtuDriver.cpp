@@ -37,7 +37,10 @@ namespace StandIn
         // Longest RTU frame.
         constexpr std::size_t gscMaxFrame = 256;
 
-        std::string Origin(const char* apOperation) { return std::string(gscOrigin) + apOperation; }
+        std::string Origin(const char* apOperation)
+        {
+            return std::string(gscOrigin) + apOperation;
+        }
 
         // A decimal text made only of digits, at most aMax. Return value: true when it is one.
         bool ParseDecimal(const std::string& arText, unsigned long long aMax, unsigned long long& arValue)
@@ -82,8 +85,11 @@ namespace StandIn
             return true;
         }
 
-        std::int64_t SystemSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
-    }
+        std::int64_t SystemSeconds()
+        {
+            return static_cast<std::int64_t>(std::time(nullptr));
+        }
+    } // namespace
 
     std::uint64_t WireTime::CharactersUs(int aBaudRate, std::uint64_t aCharacters)
     {
@@ -92,7 +98,8 @@ namespace StandIn
             return 0;
         }
         // Rounded up: a character is on the wire until its last bit is.
-        return (aCharacters * 11ULL * 1000000ULL + static_cast<std::uint64_t>(aBaudRate) - 1) / static_cast<std::uint64_t>(aBaudRate);
+        return (aCharacters * 11ULL * 1000000ULL + static_cast<std::uint64_t>(aBaudRate) - 1) /
+               static_cast<std::uint64_t>(aBaudRate);
     }
 
     std::uint64_t WireTime::SilenceUs(int aBaudRate)
@@ -111,7 +118,8 @@ namespace StandIn
 
     std::uint64_t WireTime::ReadTransactionUs(int aBaudRate, std::uint16_t aRegisters)
     {
-        return CharactersUs(aBaudRate, 8) + SilenceUs(aBaudRate) + CharactersUs(aBaudRate, 5ULL + 2ULL * aRegisters) + SilenceUs(aBaudRate);
+        return CharactersUs(aBaudRate, 8) + SilenceUs(aBaudRate) + CharactersUs(aBaudRate, 5ULL + 2ULL * aRegisters) +
+               SilenceUs(aBaudRate);
     }
 
     std::uint64_t WireTime::UnansweredReadUs(int aBaudRate, int aResponseTimeoutMs)
@@ -130,7 +138,8 @@ namespace StandIn
         {
             // Still a working driver: a stop then waits for the transaction in progress.
             LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("ModbusRtuDriver"),
-                                          std::string("No wake-up pipe, a stop waits for the current transaction: ") + std::strerror(errno));
+                                          std::string("No wake-up pipe, a stop waits for the current transaction: ") +
+                                              std::strerror(errno));
             mWakeFd[0] = mWakeFd[1] = -1;
         }
     }
@@ -160,8 +169,8 @@ namespace StandIn
             arError = "no serial device given";
             return false;
         }
-        modbus_t* wpContext = modbus_new_rtu(mSettings.mDevice.c_str(), mSettings.mBaudRate, wParity, mSettings.mDataBits,
-                                             mSettings.mStopBits);
+        modbus_t* wpContext =
+            modbus_new_rtu(mSettings.mDevice.c_str(), mSettings.mBaudRate, wParity, mSettings.mDataBits, mSettings.mStopBits);
         if (wpContext == nullptr)
         {
             arError = "invalid serial settings for " + mSettings.mDevice + ": " + std::strerror(errno);
@@ -277,7 +286,10 @@ namespace StandIn
         return mLastError;
     }
 
-    const ModbusRtuDriver::ErrorType ModbusRtuDriver::ReturnToDefaultSettings() { return Initialize(FieldbusSettings(-1, gscName)); }
+    const ModbusRtuDriver::ErrorType ModbusRtuDriver::ReturnToDefaultSettings()
+    {
+        return Initialize(FieldbusSettings(-1, gscName));
+    }
 
     const ModbusRtuDriver::ErrorType ModbusRtuDriver::Activate()
     {
@@ -297,10 +309,22 @@ namespace StandIn
         return ErrorType::NO_ERROR;
     }
 
-    const std::string ModbusRtuDriver::GetName() const { return gscName; }
-    const std::string ModbusRtuDriver::GetVersion() const { return "1.0"; }
-    const bool ModbusRtuDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier) { return false; }
-    const ModbusRtuDriver::ErrorType ModbusRtuDriver::ResetStatisticRecord(int) { return ErrorType::NOT_SUPPORTED; }
+    const std::string ModbusRtuDriver::GetName() const
+    {
+        return gscName;
+    }
+    const std::string ModbusRtuDriver::GetVersion() const
+    {
+        return "1.0";
+    }
+    const bool ModbusRtuDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
+    {
+        return false;
+    }
+    const ModbusRtuDriver::ErrorType ModbusRtuDriver::ResetStatisticRecord(int)
+    {
+        return ErrorType::NOT_SUPPORTED;
+    }
 
     const ModbusRtuDriver::ErrorType ModbusRtuDriver::GetLastError() const
     {
@@ -323,7 +347,8 @@ namespace StandIn
         auto* wpContainer = dynamic_cast<ModbusContainer*>(apRequest);
         if (wpContainer == nullptr)
         {
-            LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("Request"), "Not a Modbus request container.");
+            LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("Request"),
+                                          "Not a Modbus request container.");
             return ErrorType::NOT_SUPPORTED;
         }
         std::unique_lock<std::mutex> wLock(mMutex);
@@ -350,7 +375,8 @@ namespace StandIn
         default:
             wLock.unlock();
             LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("Request"),
-                                          "Unsupported request type " + std::to_string(wpContainer->GetContainerRequestType()) + ".");
+                                          "Unsupported request type " + std::to_string(wpContainer->GetContainerRequestType()) +
+                                              ".");
             return ErrorType::NOT_SUPPORTED;
         }
     }
@@ -361,19 +387,28 @@ namespace StandIn
         {
             if (wEntry.second.mpContainer == &arContainer)
             {
-                LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("Request"), "Request is already active.");
+                LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("Request"),
+                                              "Request is already active.");
                 return ErrorType::BAD_PARAMETERS;
             }
         }
         std::string wProblem;
         std::string wText;
         unsigned long long wValue = 0;
-        sLiveRead wRead{&arContainer, 0, arContainer.GetContainerRequestType() == MODBUS_REQ_DATA_LONG_TIME_READ, 0, 0, 1,
-                        std::numeric_limits<long>::max(), std::chrono::seconds(mSettings.mDefaultLongTimeSecs),
-                        mPolling ? Clock_t::now() : Clock_t::time_point::min(), false, {}};
+        sLiveRead wRead{&arContainer,
+                        0,
+                        arContainer.GetContainerRequestType() == MODBUS_REQ_DATA_LONG_TIME_READ,
+                        0,
+                        0,
+                        1,
+                        std::numeric_limits<long>::max(),
+                        std::chrono::seconds(mSettings.mDefaultLongTimeSecs),
+                        mPolling ? Clock_t::now() : Clock_t::time_point::min(),
+                        false,
+                        {}};
 
-        if (!arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_SLAVE_ADDRESS, wText) || !ParseDecimal(wText, gscMaxSlave, wValue) ||
-            wValue == 0)
+        if (!arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_SLAVE_ADDRESS, wText) ||
+            !ParseDecimal(wText, gscMaxSlave, wValue) || wValue == 0)
         {
             wProblem = "slave address '" + wText + "' is not 1 to 247";
         }
@@ -381,7 +416,8 @@ namespace StandIn
         {
             wRead.mSlave = static_cast<int>(wValue);
             wText.clear();
-            if (!arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_ADDRESS, wText) || !ParseDecimal(wText, 0xFFFF, wValue))
+            if (!arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_ADDRESS, wText) ||
+                !ParseDecimal(wText, 0xFFFF, wValue))
             {
                 wProblem = "register address '" + wText + "' is not 0 to 65535";
             }
@@ -403,12 +439,14 @@ namespace StandIn
             }
         }
         wText.clear();
-        if (wProblem.empty() && arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_PRIORITY, wText) && !ParseSigned(wText, wRead.mPriority))
+        if (wProblem.empty() && arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_PRIORITY, wText) &&
+            !ParseSigned(wText, wRead.mPriority))
         {
             wProblem = "priority '" + wText + "' is not a number";
         }
         wText.clear();
-        if (wProblem.empty() && wRead.mLongTime && arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wText))
+        if (wProblem.empty() && wRead.mLongTime &&
+            arContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wText))
         {
             if (!ParseDecimal(wText, 10ULL * 365 * 24 * 3600, wValue))
             {
@@ -421,7 +459,8 @@ namespace StandIn
         }
         if (!wProblem.empty())
         {
-            LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("Request"), "Request refused: " + wProblem + ".");
+            LoggerManager::LogWarnMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin("Request"),
+                                          "Request refused: " + wProblem + ".");
             return ErrorType::BAD_PARAMETERS;
         }
         wRead.mTicket = mNextTicket++;
@@ -433,7 +472,8 @@ namespace StandIn
 
     ModbusRtuDriver::ErrorType ModbusRtuDriver::RemoveRead(std::unique_lock<std::mutex>& arLock, ModbusContainer* apContainer)
     {
-        auto wIt = std::find_if(mLive.begin(), mLive.end(), [&](const auto& arEntry) { return arEntry.second.mpContainer == apContainer; });
+        auto wIt = std::find_if(mLive.begin(), mLive.end(),
+                                [&](const auto& arEntry) { return arEntry.second.mpContainer == apContainer; });
         if (wIt == mLive.end())
         {
             arLock.unlock();
@@ -525,8 +565,8 @@ namespace StandIn
                 {
                     continue;
                 }
-                wDue.push_back(
-                    {{wRead.mPriority, wRead.mTicket}, {wEntry.first, wRead.mTicket, wRead.mSlave, wRead.mAddress, wRead.mLength, wNow}});
+                wDue.push_back({{wRead.mPriority, wRead.mTicket},
+                                {wEntry.first, wRead.mTicket, wRead.mSlave, wRead.mAddress, wRead.mLength, wNow}});
             }
             if (!mTimeSync.empty() &&
                 (mTimeSyncDue || wNow - mLastTimeSync >= std::chrono::seconds(std::max(mSettings.mTimeSyncPeriodSecs, 1))))
@@ -687,9 +727,10 @@ namespace StandIn
         const std::time_t wSeconds = static_cast<std::time_t>(wClock());
         std::tm wTime{};
         gmtime_r(&wSeconds, &wTime);
-        const std::uint16_t wValues[6] = {static_cast<std::uint16_t>(wTime.tm_year + 1900), static_cast<std::uint16_t>(wTime.tm_mon + 1),
-                                          static_cast<std::uint16_t>(wTime.tm_mday),        static_cast<std::uint16_t>(wTime.tm_hour),
-                                          static_cast<std::uint16_t>(wTime.tm_min),         static_cast<std::uint16_t>(wTime.tm_sec)};
+        const std::uint16_t wValues[6] = {
+            static_cast<std::uint16_t>(wTime.tm_year + 1900), static_cast<std::uint16_t>(wTime.tm_mon + 1),
+            static_cast<std::uint16_t>(wTime.tm_mday),        static_cast<std::uint16_t>(wTime.tm_hour),
+            static_cast<std::uint16_t>(wTime.tm_min),         static_cast<std::uint16_t>(wTime.tm_sec)};
         // Write multiple registers (0x10) to slave 0: slave, function, address, count, byte count, data.
         std::vector<std::uint8_t> wFrame = {MODBUS_BROADCAST_ADDRESS,
                                             MODBUS_FC_WRITE_MULTIPLE_REGISTERS,
@@ -746,7 +787,8 @@ namespace StandIn
 
     std::chrono::microseconds ModbusRtuDriver::RecoveryQuiet() const
     {
-        return std::max<std::chrono::microseconds>(std::chrono::milliseconds(std::max(mSettings.mResponseTimeoutMs, 1)), FrameGap());
+        return std::max<std::chrono::microseconds>(std::chrono::milliseconds(std::max(mSettings.mResponseTimeoutMs, 1)),
+                                                   FrameGap());
     }
 
     void ModbusRtuDriver::NoteFailure()
@@ -903,7 +945,8 @@ namespace StandIn
             {
                 return eOutcome::EXCEPTION;
             }
-            arData.assign(wReply.begin() + RtuFrame::gscDataOffset, wReply.begin() + RtuFrame::gscDataOffset + 2 * arRead.mLength);
+            arData.assign(wReply.begin() + RtuFrame::gscDataOffset,
+                          wReply.begin() + RtuFrame::gscDataOffset + 2 * arRead.mLength);
             return eOutcome::DONE;
         }
     }
@@ -915,8 +958,9 @@ namespace StandIn
         {
             const auto wLeft = std::max(aDeadline - Clock_t::now(), Clock_t::duration::zero());
             const auto wSeconds = std::chrono::duration_cast<std::chrono::seconds>(wLeft);
-            const timespec wTimeout{static_cast<time_t>(wSeconds.count()),
-                                    static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wLeft - wSeconds).count())};
+            const timespec wTimeout{
+                static_cast<time_t>(wSeconds.count()),
+                static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wLeft - wSeconds).count())};
             pollfd wFds[2] = {{wFd, POLLIN, 0}, {mWakeFd[0], POLLIN, 0}};
             const int wReady = ppoll(wFds, mWakeFd[0] >= 0 ? 2 : 1, &wTimeout, nullptr);
             if (wReady < 0)
@@ -1034,9 +1078,18 @@ namespace StandIn
         return ErrorType::NO_ERROR;
     }
 
-    const ModbusRtuDriver::ErrorType ModbusRtuDriver::ConnectErrorCallback(CallbackFunction) { return ErrorType::NOT_SUPPORTED; }
-    const IFieldbusDriver::eFunctionalMode ModbusRtuDriver::GetDefaultFunctionalMode() const { return ASYNCHRONOUS; }
-    const IFieldbusDriver::eFunctionalMode ModbusRtuDriver::GetFunctionalMode() const { return ASYNCHRONOUS; }
+    const ModbusRtuDriver::ErrorType ModbusRtuDriver::ConnectErrorCallback(CallbackFunction)
+    {
+        return ErrorType::NOT_SUPPORTED;
+    }
+    const IFieldbusDriver::eFunctionalMode ModbusRtuDriver::GetDefaultFunctionalMode() const
+    {
+        return ASYNCHRONOUS;
+    }
+    const IFieldbusDriver::eFunctionalMode ModbusRtuDriver::GetFunctionalMode() const
+    {
+        return ASYNCHRONOUS;
+    }
     const ModbusRtuDriver::ErrorType ModbusRtuDriver::SetFunctionalMode(eFunctionalMode aMode)
     {
         return aMode == ASYNCHRONOUS ? ErrorType::NO_ERROR : ErrorType::NOT_SUPPORTED;
@@ -1056,7 +1109,12 @@ namespace StandIn
         return static_cast<int>(mLive.size());
     }
 
-    void ModbusRtuDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType) {}
-    bool ModbusRtuDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType) { return false; }
+    void ModbusRtuDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType)
+    {
+    }
+    bool ModbusRtuDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType)
+    {
+        return false;
+    }
     void ModbusRtuDriver::RenewRegistration(int, int) {}
-}
+} // namespace StandIn

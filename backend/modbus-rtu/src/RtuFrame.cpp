@@ -7,7 +7,7 @@ namespace StandIn
     {
         constexpr std::uint8_t gscReadFunction = 0x03;
         constexpr std::uint8_t gscExceptionFlag = 0x80;
-    }
+    } // namespace
 
     std::uint16_t RtuFrame::Crc(const std::uint8_t* apBytes, std::size_t aLength)
     {
@@ -17,7 +17,8 @@ namespace StandIn
             wCrc = static_cast<std::uint16_t>(wCrc ^ apBytes[wIndex]);
             for (int wBit = 0; wBit < 8; ++wBit)
             {
-                wCrc = (wCrc & 1U) != 0 ? static_cast<std::uint16_t>((wCrc >> 1) ^ 0xA001U) : static_cast<std::uint16_t>(wCrc >> 1);
+                wCrc =
+                    (wCrc & 1U) != 0 ? static_cast<std::uint16_t>((wCrc >> 1) ^ 0xA001U) : static_cast<std::uint16_t>(wCrc >> 1);
             }
         }
         return wCrc;
@@ -25,8 +26,9 @@ namespace StandIn
 
     std::vector<std::uint8_t> RtuFrame::ReadRequestBody(int aSlave, std::uint16_t aAddress, std::uint16_t aCount)
     {
-        return {static_cast<std::uint8_t>(aSlave),         gscReadFunction, static_cast<std::uint8_t>(aAddress >> 8),
-                static_cast<std::uint8_t>(aAddress & 0xFF), static_cast<std::uint8_t>(aCount >> 8), static_cast<std::uint8_t>(aCount & 0xFF)};
+        return {static_cast<std::uint8_t>(aSlave),        gscReadFunction,
+                static_cast<std::uint8_t>(aAddress >> 8), static_cast<std::uint8_t>(aAddress & 0xFF),
+                static_cast<std::uint8_t>(aCount >> 8),   static_cast<std::uint8_t>(aCount & 0xFF)};
     }
 
     RtuFrame::eReplyState RtuFrame::CheckReadReply(int aSlave, std::uint16_t aCount, const std::vector<std::uint8_t>& arBytes)
@@ -79,4 +81,4 @@ namespace StandIn
         }
         return arBytes[1] == gscReadFunction ? REPLY_DATA : REPLY_EXCEPTION;
     }
-}
+} // namespace StandIn

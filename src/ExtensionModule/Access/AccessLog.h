@@ -19,5 +19,5 @@ namespace ExtensionModule
         {
             return std::string(typeid(VormModbusRtu*).name()) + "::" + apOperation;
         }
-    }
-}
+    } // namespace AccessLog
+} // namespace ExtensionModule

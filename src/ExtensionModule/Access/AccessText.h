@@ -23,5 +23,5 @@ namespace ExtensionModule
             auto wIt = arSettings.find(gcAddressKey);
             return wIt == arSettings.end() ? std::string() : wIt->second;
         }
-    }
-}
+    } // namespace AccessText
+} // namespace ExtensionModule

@@ -46,7 +46,7 @@ namespace ExtensionModule
                 const std::size_t wExpectedBytes = 2U * static_cast<std::size_t>(aWordCount);
                 return arRawData.size() == wExpectedBytes || LogWordCountMismatch(wExpectedBytes, arRawData.size(), apOperation);
             }
-        }
+        } // namespace
 
         void Decode(ModbusContainer& arContainer, const std::string& arProductType)
         {
@@ -78,7 +78,8 @@ namespace ExtensionModule
                     wLength = 1;
                 }
                 // Read at full width as a signed 64-bit number and applied as its bit pattern.
-                const std::uint64_t wMask = static_cast<std::uint64_t>(RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_MASK, 0));
+                const std::uint64_t wMask =
+                    static_cast<std::uint64_t>(RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_MASK, 0));
                 const std::int64_t wRank = RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_RANK, 0);
                 // The bytes the answer stored in the raw datum, read where the container keeps them.
                 const CoreModule::RawData::UndecodedRawDataType& wBytes = arContainer.StoredResults();
@@ -218,8 +219,8 @@ namespace ExtensionModule
             }
         }
 
-        bool TextOfFormat(const BytesType& arRawData, ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
-                              std::string& arValue)
+        bool TextOfFormat(const BytesType& arRawData, ConfigurationModule::eValueFormatType aFormat,
+                          std::uint16_t aExpectedWordCount, std::string& arValue)
         {
             const char* const wOperation = "SetRawValueFromItsFormat";
             if (!HasWordCount(arRawData, aExpectedWordCount, wOperation))
@@ -295,7 +296,8 @@ namespace ExtensionModule
             const std::int32_t wOffset = static_cast<std::int32_t>(wAddress) - static_cast<std::int32_t>(arBlock.mAddress);
             const bool wInside = wOffset >= 0 && static_cast<std::int32_t>(wAddress) + wLength <=
                                                      static_cast<std::int32_t>(arBlock.mAddress) + arBlock.mLength;
-            if (!wInside || arBlock.mpBytes == nullptr || arBlock.mpBytes->size() != 2U * static_cast<std::size_t>(arBlock.mLength))
+            if (!wInside || arBlock.mpBytes == nullptr ||
+                arBlock.mpBytes->size() != 2U * static_cast<std::size_t>(arBlock.mLength))
             {
                 return;
             }
@@ -304,5 +306,5 @@ namespace ExtensionModule
             arData.insert(arData.end(), wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin),
                           wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
         }
-    }
-}
+    } // namespace AnswerDecoding
+} // namespace ExtensionModule

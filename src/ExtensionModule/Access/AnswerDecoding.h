@@ -18,14 +18,12 @@ namespace ExtensionModule
 
         // The bits of an IEEE 754 value, moved in and out with std::memcpy, never read through the
         // other member.
-        union sIEEFFloat
-        {
+        union sIEEFFloat {
             float mFloatValue;
             std::uint32_t mIntValue;
         };
 
-        union sIEEFDouble
-        {
+        union sIEEFDouble {
             double mDoubleValue;
             std::uint64_t mIntValue;
         };
@@ -40,8 +38,8 @@ namespace ExtensionModule
         // The folded value as the format reads it; false (and logged) for a format that is no number.
         bool NumberOfFormat(std::uint64_t aRawValue, ConfigurationModule::eValueFormatType aFormat, double& arValue);
         // The bytes as text (zero bytes skipped, UTF-8) or as a version "a.b.c"; false (and logged) otherwise.
-        bool TextOfFormat(const BytesType& arRawData, ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
-                          std::string& arValue);
+        bool TextOfFormat(const BytesType& arRawData, ConfigurationModule::eValueFormatType aFormat,
+                          std::uint16_t aExpectedWordCount, std::string& arValue);
         double Ieee754Single(std::uint64_t aValue);
         double Ieee754Double(std::uint64_t aValue);
 
@@ -59,5 +57,5 @@ namespace ExtensionModule
         // Appends the member's registers of the block to arData; nothing when the member lacks its
         // address or length, lies outside the block, or the block is not two bytes per register.
         void CutSlice(const sBlock& arBlock, const ModbusContainer& arMember, BytesType& arData);
-    }
-}
+    } // namespace AnswerDecoding
+} // namespace ExtensionModule

@@ -126,4 +126,4 @@ namespace ExtensionModule
         }
         delete apContainer;
     }
-}
+} // namespace ExtensionModule

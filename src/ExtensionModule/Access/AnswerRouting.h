@@ -99,4 +99,4 @@ namespace ExtensionModule
         // Given up while being called back: deleted when its last call-back returns.
         std::vector<const ModbusContainer*> mDiscarded;
     };
-}
+} // namespace ExtensionModule

@@ -28,7 +28,7 @@ namespace ExtensionModule
                 }
                 return wpAt;
             }
-        }
+        } // namespace
 
         std::string Decimal(std::int64_t aValue)
         {
@@ -96,5 +96,5 @@ namespace ExtensionModule
             arValue = wNegative ? -wValue : wValue;
             return true;
         }
-    }
-}
+    } // namespace NumberText
+} // namespace ExtensionModule

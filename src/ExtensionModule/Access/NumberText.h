@@ -35,5 +35,5 @@ namespace ExtensionModule
         // leading white space and one sign allowed, nothing after it. false (and arValue untouched)
         // when it is not one, or lies beyond a double's range.
         bool ParseReal(const std::string& arText, double& arValue);
-    }
-}
+    } // namespace NumberText
+} // namespace ExtensionModule

@@ -147,4 +147,4 @@ namespace ExtensionModule
         arGroupId = *wIt->second.begin();
         return true;
     }
-}
+} // namespace ExtensionModule

@@ -47,4 +47,4 @@ namespace ExtensionModule
         GroupsOfRequestMapType mGroupsOfSingleRequest;
         GroupRequestOwnersMapType mGroupsOfGroupRequest;
     };
-}
+} // namespace ExtensionModule

@@ -19,7 +19,7 @@ namespace ExtensionModule
             CoreModule::RawData& wrData = apContainer->GetTheContainerRawData();
             return StampOf(wrData.GetChannel(), wrData.GetIdentifier());
         }
-    }
+    } // namespace
 
     PelServices::PelServices() = default;
 
@@ -149,4 +149,4 @@ namespace ExtensionModule
         auto wIt = mServiceNumberByGroupMap.find(aId);
         return wIt == mServiceNumberByGroupMap.end() ? 0 : wIt->second;
     }
-}
+} // namespace ExtensionModule

@@ -51,4 +51,4 @@ namespace ExtensionModule
         GroupsOfStampMapType mGroupsOfStamp;
         std::uint64_t mRevision = 0;
     };
-}
+} // namespace ExtensionModule

@@ -29,8 +29,11 @@ namespace ExtensionModule
                 }
             }
 
-            std::string AsInt(int aValue) { return NumberText::Decimal(aValue); }
-        }
+            std::string AsInt(int aValue)
+            {
+                return NumberText::Decimal(aValue);
+            }
+        } // namespace
 
         bool ServiceRequestType(const ConfigurationModule::sServiceConfigType& arSettings, eModbusContainerRequestType& arType)
         {
@@ -124,7 +127,8 @@ namespace ExtensionModule
         {
             sGroupSchedule wSchedule;
             wSchedule.mType = arGroupContainer.GetContainerRequestType();
-            wSchedule.mHasCycle = arGroupContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wSchedule.mCycle);
+            wSchedule.mHasCycle =
+                arGroupContainer.GetRequestParameterValue(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wSchedule.mCycle);
             return wSchedule;
         }
 
@@ -157,5 +161,5 @@ namespace ExtensionModule
                 arGroupContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, arSchedule.mCycle);
             }
         }
-    }
-}
+    } // namespace RequestBuilding
+} // namespace ExtensionModule

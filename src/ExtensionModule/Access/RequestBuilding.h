@@ -45,5 +45,5 @@ namespace ExtensionModule
         // The block read of a whole group on the given schedule (the type is set at construction).
         void FillGroupRequest(ModbusContainer& arGroupContainer, const ConfigurationModule::sGroupConfigType& arGroup,
                               const std::string& arSlaveAddress, const sGroupSchedule& arSchedule);
-    }
-}
+    } // namespace RequestBuilding
+} // namespace ExtensionModule

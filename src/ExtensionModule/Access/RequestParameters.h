@@ -37,5 +37,5 @@ namespace ExtensionModule
             double wValue = aDefault;
             return arContainer.GetRealParameter(aKind, wValue) ? wValue : aDefault;
         }
-    }
-}
+    } // namespace RequestParameters
+} // namespace ExtensionModule

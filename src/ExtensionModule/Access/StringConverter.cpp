@@ -89,7 +89,7 @@ namespace ExtensionModule
             }
             return true;
         }
-    }
+    } // namespace
 
     std::string StringConverter::ConvertToUtf8(std::string aValue)
     {
@@ -129,4 +129,4 @@ namespace ExtensionModule
         }
         return wResult;
     }
-}
+} // namespace ExtensionModule

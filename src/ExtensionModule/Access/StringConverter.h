@@ -17,4 +17,4 @@ namespace ExtensionModule
         // UTF-8 of the characters that Windows-1252 puts at 0x80..0x9F, zero-padded; undefined positions are all zero.
         static const std::uint8_t mSpecialCP1252[32][3];
     };
-}
+} // namespace ExtensionModule

@@ -26,7 +26,7 @@ namespace ExtensionModule
         {
             return AccessLog::Origin(apOperation);
         }
-    }
+    } // namespace
 
     VormModbusRtu::VormModbusRtu(std::string aProductType, tUpdateVirtualProduct aServiceFunction,
                                  tUpdateVirtualProduct aSettingFunction)
@@ -204,7 +204,8 @@ namespace ExtensionModule
         if (!RequestBuilding::ServiceRequestType(aSettings, wType))
         {
             LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "AddRequest"),
-                                                          "Unsupported request type " + ToText(static_cast<std::int32_t>(aSettings.mType)));
+                                                          "Unsupported request type " +
+                                                              ToText(static_cast<std::int32_t>(aSettings.mType)));
             return false;
         }
         auto* wpContainer = new ModbusContainer(wType, MakeResultCallback(CoreModule::ServiceType));
@@ -214,8 +215,9 @@ namespace ExtensionModule
         {
             return false;
         }
-        LoggingModule::LoggerManager::LogDebugMessage(
-            gcModule, Origin(this, "AddRequest"), mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ") request added.");
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddRequest"),
+                                                      mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) +
+                                                          ") request added.");
         return true;
     }
 
@@ -234,8 +236,9 @@ namespace ExtensionModule
         {
             return false;
         }
-        LoggingModule::LoggerManager::LogDebugMessage(
-            gcModule, Origin(this, "AddRequest"), mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) + ") request added.");
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddRequest"),
+                                                      mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) +
+                                                          ") request added.");
         return true;
     }
 
@@ -318,7 +321,8 @@ namespace ExtensionModule
         auto wIt = mContainerMap.find(static_cast<std::uint64_t>(aRequestId));
         if (wIt == mContainerMap.end())
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "RemoveFieldbusRequest"), "No request is active.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "RemoveFieldbusRequest"),
+                                                          "No request is active.");
             return false;
         }
         ModbusContainer* wpContainer = wIt->second;
@@ -335,7 +339,8 @@ namespace ExtensionModule
         {
             // Withdrawn from inside its own call-back, it goes once that call-back has returned.
             mpAnswerRouting->Discard(wpContainer);
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "RemoveFieldbusRequest"), "Delete ModbusContainer");
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "RemoveFieldbusRequest"),
+                                                          "Delete ModbusContainer");
         }
         return true;
     }
@@ -382,4 +387,4 @@ namespace ExtensionModule
         }
         return true;
     }
-}
+} // namespace ExtensionModule

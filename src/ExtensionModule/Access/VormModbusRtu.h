@@ -123,4 +123,4 @@ namespace ExtensionModule
         // Shared with every result callable: the gate, and the containers being called back.
         std::shared_ptr<AnswerRouting> mpAnswerRouting;
     };
-}
+} // namespace ExtensionModule

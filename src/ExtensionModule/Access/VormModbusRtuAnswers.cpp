@@ -155,7 +155,8 @@ namespace ExtensionModule
                                                             CoreModule::RawData::UndecodedRawDataType& arData)
     {
         AnswerDecoding::sBlock wBlock;
-        if (apGroupedContainer != nullptr && apSingleContainer != nullptr && AnswerDecoding::ReadBlock(*apGroupedContainer, wBlock))
+        if (apGroupedContainer != nullptr && apSingleContainer != nullptr &&
+            AnswerDecoding::ReadBlock(*apGroupedContainer, wBlock))
         {
             AnswerDecoding::CutSlice(wBlock, *apSingleContainer, arData);
         }
@@ -189,4 +190,4 @@ namespace ExtensionModule
     {
         return AnswerDecoding::Ieee754Double(aValue);
     }
-}
+} // namespace ExtensionModule

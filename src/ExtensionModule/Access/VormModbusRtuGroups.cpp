@@ -26,7 +26,7 @@ namespace ExtensionModule
         {
             return AccessLog::Origin(apOperation);
         }
-    }
+    } // namespace
 
     bool VormModbusRtu::RemoveRequest(int aChannelId, std::uint16_t aServiceId)
     {
@@ -249,8 +249,7 @@ namespace ExtensionModule
         return true;
     }
 
-    bool VormModbusRtu::AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId,
-                                                const char* apOperation)
+    bool VormModbusRtu::AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId, const char* apOperation)
     {
         if (!AddFieldbusRequest(apContainer))
         {
@@ -345,4 +344,4 @@ namespace ExtensionModule
         }
         return true;
     }
-}
+} // namespace ExtensionModule

@@ -71,9 +71,8 @@ namespace ExtensionModule
             std::unique_lock<std::mutex> wLock(mMutex);
             mClosed = true;
             const std::thread::id wSelf = std::this_thread::get_id();
-            mIdle.wait(wLock, [this, wSelf] {
-                return mInside.empty() || (mInside.size() == 1 && mInside.front().first == wSelf);
-            });
+            mIdle.wait(wLock,
+                       [this, wSelf] { return mInside.empty() || (mInside.size() == 1 && mInside.front().first == wSelf); });
         }
 
         bool IsClosed() const
@@ -95,11 +94,13 @@ namespace ExtensionModule
 
         tEntries::iterator Find(std::thread::id aThread)
         {
-            return std::find_if(mInside.begin(), mInside.end(), [aThread](const auto& arEntry) { return arEntry.first == aThread; });
+            return std::find_if(mInside.begin(), mInside.end(),
+                                [aThread](const auto& arEntry) { return arEntry.first == aThread; });
         }
         tEntries::const_iterator Find(std::thread::id aThread) const
         {
-            return std::find_if(mInside.begin(), mInside.end(), [aThread](const auto& arEntry) { return arEntry.first == aThread; });
+            return std::find_if(mInside.begin(), mInside.end(),
+                                [aThread](const auto& arEntry) { return arEntry.first == aThread; });
         }
 
         void Leave() noexcept
@@ -119,4 +120,4 @@ namespace ExtensionModule
         // Threads inside, with how deep each is (a call-back may call back again on its thread).
         tEntries mInside;
     };
-}
+} // namespace ExtensionModule

@@ -7,10 +7,7 @@ namespace ExtensionModule
 {
     LocalIoContainer::LocalIoContainer(bool aSubscribe, eLocalIoType aLocalIoType, std::uint16_t aServiceId,
                                        IContainer::ResultProcessingCallback aCallback)
-        : mSubscribe(aSubscribe),
-          mLocalIoType(aLocalIoType),
-          mServiceId(aServiceId),
-          mResultCallback(std::move(aCallback)),
+        : mSubscribe(aSubscribe), mLocalIoType(aLocalIoType), mServiceId(aServiceId), mResultCallback(std::move(aCallback)),
           mRawDataFromFieldbus()
     {
     }
@@ -26,9 +23,7 @@ namespace ExtensionModule
         }
     }
 
-    void LocalIoContainer::FlushMe()
-    {
-    }
+    void LocalIoContainer::FlushMe() {}
 
     void LocalIoContainer::SetSubscription(bool aSubscribe)
     {
@@ -54,4 +49,4 @@ namespace ExtensionModule
     {
         return mRawDataFromFieldbus;
     }
-}
+} // namespace ExtensionModule

@@ -38,4 +38,4 @@ namespace ExtensionModule
         IContainer::ResultProcessingCallback mResultCallback;
         CoreModule::RawData mRawDataFromFieldbus;
     };
-}
+} // namespace ExtensionModule

@@ -8,12 +8,8 @@
 namespace ExtensionModule
 {
     ModbusContainer::ModbusContainer(eModbusContainerRequestType aRequestType, ResultProcessingCallback aCallback)
-        : mFieldbusRequestIdentifier(0),
-          mRequestType(aRequestType),
-          mResultCallback(std::move(aCallback)),
-          mRequestParameterMap(),
-          mRequestError(eFieldbusErrorType::NO_ERROR),
-          mRawDataFromFieldbus()
+        : mFieldbusRequestIdentifier(0), mRequestType(aRequestType), mResultCallback(std::move(aCallback)),
+          mRequestParameterMap(), mRequestError(eFieldbusErrorType::NO_ERROR), mRawDataFromFieldbus()
     {
     }
 
@@ -45,7 +41,8 @@ namespace ExtensionModule
         mRequestType = aRequestType;
     }
 
-    bool ModbusContainer::AddRequestParameter(eModbusRequestParameterType aRequestParameterType, std::string aRequestParameterValue)
+    bool ModbusContainer::AddRequestParameter(eModbusRequestParameterType aRequestParameterType,
+                                              std::string aRequestParameterValue)
     {
         auto wInserted = mRequestParameterMap.emplace(aRequestParameterType, std::move(aRequestParameterValue));
         if (wInserted.second)
@@ -55,7 +52,8 @@ namespace ExtensionModule
         return wInserted.second;
     }
 
-    bool ModbusContainer::SetRequestParameter(eModbusRequestParameterType aRequestParameterType, std::string aRequestParameterValue)
+    bool ModbusContainer::SetRequestParameter(eModbusRequestParameterType aRequestParameterType,
+                                              std::string aRequestParameterValue)
     {
         auto wIt = mRequestParameterMap.find(aRequestParameterType);
         if (wIt == mRequestParameterMap.end())
@@ -216,4 +214,4 @@ namespace ExtensionModule
         }
         return wResult;
     }
-}
+} // namespace ExtensionModule

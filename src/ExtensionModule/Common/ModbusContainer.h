@@ -99,7 +99,8 @@ namespace ExtensionModule
         void ClearRequestParameters();
         std::set<eModbusRequestParameterType> GetRequestParameterList() const;
         // Return value: true when present; the out-argument is untouched otherwise.
-        bool GetRequestParameterValue(eModbusRequestParameterType aRequestParameterType, std::string& aRequestParameterValue) const;
+        bool GetRequestParameterValue(eModbusRequestParameterType aRequestParameterType,
+                                      std::string& aRequestParameterValue) const;
         bool IsRequestParameterSet(eModbusRequestParameterType aRequestParameterType) const;
 
         void SetRequestError(eFieldbusErrorType aError);
@@ -196,4 +197,4 @@ namespace ExtensionModule
         // The word-order parameter is exactly "1".
         bool mLeastSignificantFirst = false;
     };
-}
+} // namespace ExtensionModule

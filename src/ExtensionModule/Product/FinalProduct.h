@@ -7,8 +7,7 @@ namespace ExtensionModule
     // TProduct: a product class over a base that owns a callback gate and closes it in CloseDeliveries()
     // (ModbusProductBase, LocalIoProductBase). The product classes leave Clone to this type, so they
     // stay abstract: no product exists that does not come apart in this order.
-    template <class TProduct>
-    class FinalProduct final : public TProduct
+    template <class TProduct> class FinalProduct final : public TProduct
     {
     public:
         FinalProduct() = default;
@@ -21,4 +20,4 @@ namespace ExtensionModule
 
         TProduct* Clone() const override { return new FinalProduct(*this); }
     };
-}
+} // namespace ExtensionModule

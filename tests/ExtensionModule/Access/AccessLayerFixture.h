@@ -36,4 +36,4 @@ namespace AccessTest
 
         void Connect(const std::string& arAddress = "1") { ASSERT_TRUE(AccessLayerRig::Connect(arAddress)); }
     };
-}
+} // namespace AccessTest

@@ -83,4 +83,4 @@ namespace
             EXPECT_EQ(3.0, wRead);
         }
     }
-}
+} // namespace

@@ -33,8 +33,8 @@ namespace
         eOp mOp;
         std::uint16_t mA;
         std::uint16_t mB;
-        bool mResult;        // expected result of a lookup
-        std::uint16_t mOut;  // expected out-argument when mResult is true
+        bool mResult;       // expected result of a lookup
+        std::uint16_t mOut; // expected out-argument when mResult is true
     };
 
     struct sCase
@@ -50,14 +50,24 @@ namespace
         return arStream << arCase.mName;
     }
 
-    sStep Add(std::uint16_t aGroup, std::uint16_t aId) { return {ADD_SINGLE, aGroup, aId, true, 0}; }
-    sStep AddGroup(std::uint16_t aGroup, std::uint16_t aId) { return {ADD_GROUP, aGroup, aId, true, 0}; }
+    sStep Add(std::uint16_t aGroup, std::uint16_t aId)
+    {
+        return {ADD_SINGLE, aGroup, aId, true, 0};
+    }
+    sStep AddGroup(std::uint16_t aGroup, std::uint16_t aId)
+    {
+        return {ADD_GROUP, aGroup, aId, true, 0};
+    }
 
     const sCase gscCases[] = {
         {"SingleListIsMostRecentFirstAndDropsItsEntryWhenEmptied",
-         {Add(5, 10), Add(5, 11), {SINGLE_NOT_EMPTY, 5, 0, true, 0},
-          {POP_SINGLE, 5, 0, true, 11}, {POP_SINGLE, 5, 0, true, 10},
-          {SINGLE_NOT_EMPTY, 5, 0, false, 0}, {POP_SINGLE, 5, 0, false, 0}},
+         {Add(5, 10),
+          Add(5, 11),
+          {SINGLE_NOT_EMPTY, 5, 0, true, 0},
+          {POP_SINGLE, 5, 0, true, 11},
+          {POP_SINGLE, 5, 0, true, 10},
+          {SINGLE_NOT_EMPTY, 5, 0, false, 0},
+          {POP_SINGLE, 5, 0, false, 0}},
          {},
          {}},
         {"PopOfAnUnknownGroupMisses",
@@ -65,9 +75,14 @@ namespace
          {{1, {10}}},
          {}},
         {"LookupAndRemovalWalkGroupsAscending",
-         {Add(9, 7), Add(3, 7), {GROUP_OF_SINGLE, 7, 0, true, 3}, {REMOVE_SINGLE, 7, 0, true, 0},
-          {GROUP_OF_SINGLE, 7, 0, true, 9}, {REMOVE_SINGLE, 7, 0, true, 0},
-          {GROUP_OF_SINGLE, 7, 0, false, 0}, {REMOVE_SINGLE, 7, 0, false, 0}},
+         {Add(9, 7),
+          Add(3, 7),
+          {GROUP_OF_SINGLE, 7, 0, true, 3},
+          {REMOVE_SINGLE, 7, 0, true, 0},
+          {GROUP_OF_SINGLE, 7, 0, true, 9},
+          {REMOVE_SINGLE, 7, 0, true, 0},
+          {GROUP_OF_SINGLE, 7, 0, false, 0},
+          {REMOVE_SINGLE, 7, 0, false, 0}},
          {},
          {}},
         {"RemovalTakesTheOccurrenceNearerTheFront",
@@ -83,19 +98,32 @@ namespace
          {{0, {0}}, {0xFFFF, {0xFFFF}}},
          {}},
         {"GroupRequestIsRecordedOnlyOnce",
-         {AddGroup(4, 20), AddGroup(4, 21), {GROUP_EXISTS, 4, 0, true, 0}, {GROUP_OF_GROUP, 21, 0, false, 0},
-          {POP_GROUP, 4, 0, true, 20}, {GROUP_EXISTS, 4, 0, false, 0}, {POP_GROUP, 4, 0, false, 0},
+         {AddGroup(4, 20),
+          AddGroup(4, 21),
+          {GROUP_EXISTS, 4, 0, true, 0},
+          {GROUP_OF_GROUP, 21, 0, false, 0},
+          {POP_GROUP, 4, 0, true, 20},
+          {GROUP_EXISTS, 4, 0, false, 0},
+          {POP_GROUP, 4, 0, false, 0},
           AddGroup(4, 21)},
          {},
          {{4, 21}}},
         {"GroupOfAGroupRequestIsTheLowestRecordingIt",
-         {AddGroup(8, 30), AddGroup(2, 30), {GROUP_OF_GROUP, 30, 0, true, 2}, {POP_GROUP, 2, 0, true, 30},
+         {AddGroup(8, 30),
+          AddGroup(2, 30),
+          {GROUP_OF_GROUP, 30, 0, true, 2},
+          {POP_GROUP, 2, 0, true, 30},
           {GROUP_OF_GROUP, 30, 0, true, 8}},
          {},
          {{8, 30}}},
         {"SingleAndGroupTablesAreSeparate",
-         {Add(3, 40), AddGroup(3, 41), {GROUP_OF_SINGLE, 41, 0, false, 0}, {GROUP_OF_GROUP, 40, 0, false, 0},
-          {REMOVE_SINGLE, 41, 0, false, 0}, {GROUP_EXISTS, 3, 0, true, 0}, {POP_SINGLE, 3, 0, true, 40},
+         {Add(3, 40),
+          AddGroup(3, 41),
+          {GROUP_OF_SINGLE, 41, 0, false, 0},
+          {GROUP_OF_GROUP, 40, 0, false, 0},
+          {REMOVE_SINGLE, 41, 0, false, 0},
+          {GROUP_EXISTS, 3, 0, true, 0},
+          {POP_SINGLE, 3, 0, true, 40},
           {GROUP_EXISTS, 3, 0, true, 0}},
          {},
          {{3, 41}}},
@@ -118,15 +146,37 @@ namespace
             bool wHasOut = false;
             switch (wStep.mOp)
             {
-            case ADD_SINGLE: wRequests.AddSingleRequest(wStep.mA, wStep.mB); break;
-            case SINGLE_NOT_EMPTY: wResult = wRequests.IsSingleRequestListNotEmpty(wStep.mA); break;
-            case POP_SINGLE: wResult = wRequests.GetAndRemoveFrontListRequest(wStep.mA, wOut); wHasOut = true; break;
-            case REMOVE_SINGLE: wResult = wRequests.RemoveSingleRequest(wStep.mA); break;
-            case GROUP_OF_SINGLE: wResult = wRequests.GetGroupIdFromSingleRequestFBID(wStep.mA, wOut); wHasOut = true; break;
-            case ADD_GROUP: wRequests.AddGroupRequest(wStep.mA, wStep.mB); break;
-            case GROUP_EXISTS: wResult = wRequests.IsGroupRequestExist(wStep.mA); break;
-            case POP_GROUP: wResult = wRequests.GetAndRemoveGroupRequest(wStep.mA, wOut); wHasOut = true; break;
-            case GROUP_OF_GROUP: wResult = wRequests.GetGroupIdFromRequestFBID(wStep.mA, wOut); wHasOut = true; break;
+            case ADD_SINGLE:
+                wRequests.AddSingleRequest(wStep.mA, wStep.mB);
+                break;
+            case SINGLE_NOT_EMPTY:
+                wResult = wRequests.IsSingleRequestListNotEmpty(wStep.mA);
+                break;
+            case POP_SINGLE:
+                wResult = wRequests.GetAndRemoveFrontListRequest(wStep.mA, wOut);
+                wHasOut = true;
+                break;
+            case REMOVE_SINGLE:
+                wResult = wRequests.RemoveSingleRequest(wStep.mA);
+                break;
+            case GROUP_OF_SINGLE:
+                wResult = wRequests.GetGroupIdFromSingleRequestFBID(wStep.mA, wOut);
+                wHasOut = true;
+                break;
+            case ADD_GROUP:
+                wRequests.AddGroupRequest(wStep.mA, wStep.mB);
+                break;
+            case GROUP_EXISTS:
+                wResult = wRequests.IsGroupRequestExist(wStep.mA);
+                break;
+            case POP_GROUP:
+                wResult = wRequests.GetAndRemoveGroupRequest(wStep.mA, wOut);
+                wHasOut = true;
+                break;
+            case GROUP_OF_GROUP:
+                wResult = wRequests.GetGroupIdFromRequestFBID(wStep.mA, wOut);
+                wHasOut = true;
+                break;
             }
             EXPECT_EQ(wResult, wStep.mResult);
             if (wHasOut)
@@ -165,4 +215,4 @@ namespace
         EXPECT_EQ(wAssigned.GetSingleRequests(), (PelRequests::SingleRequestMapType{{1, {11, 10}}}));
         EXPECT_EQ(wAssigned.GetGroupRequests(), (PelRequests::GroupRequestMapType{{1, 12}}));
     }
-}
+} // namespace

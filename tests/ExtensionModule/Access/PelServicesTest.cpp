@@ -54,29 +54,35 @@ namespace
         return arStream << arCase.mName;
     }
 
-    sStep Set(std::uint16_t aGroup, int aIndex) { return {SET, aGroup, static_cast<std::uint16_t>(aIndex), true, 0, {}}; }
-    sStep Inc(std::uint16_t aGroup) { return {INC, aGroup, 0, true, 0, {}}; }
-    sStep Dec(std::uint16_t aGroup) { return {DEC, aGroup, 0, true, 0, {}}; }
-    sStep Count(std::uint16_t aGroup, std::uint16_t aCount) { return {COUNT, aGroup, 0, true, aCount, {}}; }
+    sStep Set(std::uint16_t aGroup, int aIndex)
+    {
+        return {SET, aGroup, static_cast<std::uint16_t>(aIndex), true, 0, {}};
+    }
+    sStep Inc(std::uint16_t aGroup)
+    {
+        return {INC, aGroup, 0, true, 0, {}};
+    }
+    sStep Dec(std::uint16_t aGroup)
+    {
+        return {DEC, aGroup, 0, true, 0, {}};
+    }
+    sStep Count(std::uint16_t aGroup, std::uint16_t aCount)
+    {
+        return {COUNT, aGroup, 0, true, aCount, {}};
+    }
     sStep Remove(std::uint16_t aChannel, std::uint16_t aId, bool aResult, std::uint16_t aGroup = 0)
     {
         return {REMOVE, aChannel, aId, aResult, aGroup, {}};
     }
-    sStep List(std::uint16_t aGroup, bool aResult, std::vector<int> aList) { return {LIST, aGroup, 0, aResult, 0, aList}; }
+    sStep List(std::uint16_t aGroup, bool aResult, std::vector<int> aList)
+    {
+        return {LIST, aGroup, 0, aResult, 0, aList};
+    }
 
     const sCase gscCases[] = {
-        {"MembersAreMostRecentFirstAndUncounted",
-         {Set(5, 0), Set(5, 1), List(5, true, {1, 0}), Count(5, 0)},
-         {{5, {1, 0}}},
-         {}},
-        {"CountStartsAtOneAndIsDroppedAtZero",
-         {Inc(2), Count(2, 1), Inc(2), Count(2, 2), Dec(2), Dec(2), Count(2, 0)},
-         {},
-         {}},
-        {"DecrementOfAnUncountedGroupCreatesNothing",
-         {Dec(8), Count(8, 0), Inc(1), Dec(8)},
-         {},
-         {{1, 1}}},
+        {"MembersAreMostRecentFirstAndUncounted", {Set(5, 0), Set(5, 1), List(5, true, {1, 0}), Count(5, 0)}, {{5, {1, 0}}}, {}},
+        {"CountStartsAtOneAndIsDroppedAtZero", {Inc(2), Count(2, 1), Inc(2), Count(2, 2), Dec(2), Dec(2), Count(2, 0)}, {}, {}},
+        {"DecrementOfAnUncountedGroupCreatesNothing", {Dec(8), Count(8, 0), Inc(1), Dec(8)}, {}, {{1, 1}}},
         {"RemovalUnlinksTheMemberAndCountsItOut",
          {Set(3, 0), Set(3, 1), Inc(3), Inc(3), Inc(3), Remove(1, 11, true, 3)},
          {{3, {0}}},
@@ -85,10 +91,7 @@ namespace
          {Set(3, 2), Inc(3), Remove(2, 10, true, 3), List(3, false, {}), Count(3, 0)},
          {},
          {}},
-        {"RemovingTheLastMemberKeepsACountOfSingleRequests",
-         {Set(3, 2), Inc(3), Inc(3), Remove(2, 10, true, 3)},
-         {},
-         {{3, 1}}},
+        {"RemovingTheLastMemberKeepsACountOfSingleRequests", {Set(3, 2), Inc(3), Inc(3), Remove(2, 10, true, 3)}, {}, {{3, 1}}},
         {"RemovalNeedsChannelAndIdentifierToMatch",
          {Set(1, 0), Inc(1), Remove(2, 11, false), Remove(1, 12, false), Remove(3, 10, false)},
          {{1, {0}}},
@@ -101,18 +104,12 @@ namespace
          {Set(6, 0), Set(6, 1), Set(6, 3), Inc(6), Remove(1, 10, true, 6)},
          {{6, {1, 0}}},
          {}},
-        {"RemovalOfAnUncountedMemberLeavesTheCountsAlone",
-         {Set(7, 1), Inc(2), Remove(1, 11, true, 7)},
-         {},
-         {{2, 1}}},
+        {"RemovalOfAnUncountedMemberLeavesTheCountsAlone", {Set(7, 1), Inc(2), Remove(1, 11, true, 7)}, {}, {{2, 1}}},
         {"NullMemberIsIgnored",
          {Set(1, -1), List(1, false, {}), Set(1, 0), Remove(1, 99, false), List(1, true, {0})},
          {{1, {0}}},
          {}},
-        {"ListOfAnUnknownGroupMisses",
-         {Set(1, 0), List(2, false, {})},
-         {{1, {0}}},
-         {}},
+        {"ListOfAnUnknownGroupMisses", {Set(1, 0), List(2, false, {})}, {{1, {0}}}, {}},
     };
 
     class PelServicesScript : public ::testing::TestWithParam<sCase>
@@ -158,8 +155,7 @@ namespace
             case SET:
                 wServices.SetServiceContainer(wStep.mA, Pointer(static_cast<std::int16_t>(wStep.mB)));
                 break;
-            case REMOVE:
-            {
+            case REMOVE: {
                 std::uint16_t wGroup = gscUntouched;
                 EXPECT_EQ(wServices.RemoveService(wStep.mA, wStep.mB, wGroup), wStep.mResult);
                 EXPECT_EQ(wGroup, wStep.mResult ? wStep.mOut : gscUntouched);
@@ -174,8 +170,7 @@ namespace
             case COUNT:
                 EXPECT_EQ(wServices.GetServicesNumber(wStep.mA), wStep.mOut);
                 break;
-            case LIST:
-            {
+            case LIST: {
                 PelServices::ContainerListType wList = wPrefilled;
                 EXPECT_EQ(wServices.GetServicesContainerList(wStep.mA, wList), wStep.mResult);
                 EXPECT_EQ(wList, wStep.mResult ? Pointers(wStep.mList) : wPrefilled);
@@ -220,4 +215,4 @@ namespace
         EXPECT_EQ(wList.front()->GetTheContainerRawData().GetIdentifier(), 2);
         EXPECT_EQ(wCopy.GetServicesNumber(4), 1);
     }
-}
+} // namespace

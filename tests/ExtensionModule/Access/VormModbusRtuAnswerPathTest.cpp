@@ -30,7 +30,8 @@ namespace AccessTest
         {
             for (std::uint16_t wId = 1; wId <= aCount; ++wId)
             {
-                ASSERT_TRUE(mpAccess->AddRequest(1, wId, Service(static_cast<std::uint16_t>(100 + wId), 1, VALUE_FORMAT_U16, gcGroup)));
+                ASSERT_TRUE(
+                    mpAccess->AddRequest(1, wId, Service(static_cast<std::uint16_t>(100 + wId), 1, VALUE_FORMAT_U16, gcGroup)));
             }
         }
 
@@ -69,7 +70,9 @@ namespace AccessTest
             // The raw datum handed over still belongs to a live container until the receiver returns.
             wValueAfterRemoval = arData.GetValue();
         };
-        FinishWithin("an answer whose receiver withdraws it", [&] { ASSERT_TRUE(mpDriver->Answer(wId, ErrorType::NO_ERROR, {0x00, 0x2A})); });
+        FinishWithin("an answer whose receiver withdraws it", [&] {
+            ASSERT_TRUE(mpDriver->Answer(wId, ErrorType::NO_ERROR, {0x00, 0x2A}));
+        });
 
         EXPECT_TRUE(wRemoved);
         EXPECT_DOUBLE_EQ(42.0, wValueAfterRemoval);
@@ -84,12 +87,12 @@ namespace AccessTest
     struct sGroupRemovalCase
     {
         const char* mName;
-        std::uint16_t mMembers;   // services 1..n of the group
-        std::uint16_t mRemover;   // the receiver of this service removes...
-        std::uint16_t mRemoved;   // ...this one
+        std::uint16_t mMembers;                // services 1..n of the group
+        std::uint16_t mRemover;                // the receiver of this service removes...
+        std::uint16_t mRemoved;                // ...this one
         std::vector<std::uint16_t> mDelivered; // by the answer during which it happens
         std::uint16_t mCountAfter;
-        long mContainersAfter;    // singles, members and group request alive afterwards
+        long mContainersAfter; // singles, members and group request alive afterwards
     };
 
     class GroupRemovalTest : public AnswerPathTest, public ::testing::WithParamInterface<sGroupRemovalCase>
@@ -127,17 +130,18 @@ namespace AccessTest
         EXPECT_TRUE(mpDriver->LiveIds().empty());
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Cases, GroupRemovalTest,
-        ::testing::Values(
-            // Stays folded: the member that removed itself had its value; the others go on.
-            sGroupRemovalCase{"ItselfFromFive", 5, 1, 1, {5, 4, 1, 2, 3}, 4, 5},
-            // A member removed before its turn gets nothing more.
-            sGroupRemovalCase{"ALaterOneFromFive", 5, 4, 2, {5, 4, 1, 3}, 4, 5},
-            // Dissolves: the group request goes from inside its own answer, the members left are sent on
-            // their own and get nothing more from the block.
-            sGroupRemovalCase{"ItselfFromFour", 4, 2, 2, {4, 1, 2}, 3, 3}),
-        [](const ::testing::TestParamInfo<sGroupRemovalCase>& arInfo) { return std::string(arInfo.param.mName); });
+    INSTANTIATE_TEST_SUITE_P(Cases, GroupRemovalTest,
+                             ::testing::Values(
+                                 // Stays folded: the member that removed itself had its value; the others go on.
+                                 sGroupRemovalCase{"ItselfFromFive", 5, 1, 1, {5, 4, 1, 2, 3}, 4, 5},
+                                 // A member removed before its turn gets nothing more.
+                                 sGroupRemovalCase{"ALaterOneFromFive", 5, 4, 2, {5, 4, 1, 3}, 4, 5},
+                                 // Dissolves: the group request goes from inside its own answer, the members left are sent on
+                                 // their own and get nothing more from the block.
+                                 sGroupRemovalCase{"ItselfFromFour", 4, 2, 2, {4, 1, 2}, 3, 3}),
+                             [](const ::testing::TestParamInfo<sGroupRemovalCase>& arInfo) {
+                                 return std::string(arInfo.param.mName);
+                             });
 
     TEST_F(AnswerPathTest, ThrowingReceiverLeavesNothingEnteredOrLocked)
     {
@@ -181,4 +185,4 @@ namespace AccessTest
         // Each withdrawal found no driver.
         EXPECT_EQ(3, TestSupport::CountLog(StandIn::LOG_ERROR, "No connected fieldbus driver."));
     }
-}
+} // namespace AccessTest

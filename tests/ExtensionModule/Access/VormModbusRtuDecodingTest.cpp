@@ -276,4 +276,4 @@ namespace AccessTest
                                             "E|7|" + gcOrigin + "ProcessResponse|Unknown container."}),
                   LogLines());
     }
-}
+} // namespace AccessTest

@@ -337,15 +337,24 @@ namespace AccessTest
             const char* mCycle;
         };
         const std::vector<sCase> wCases = {
-            {"AnyCyclic", {{MODBUS_REQ_DATA_LONG_TIME_READ, "600"}, {MODBUS_REQ_DATA_CYCLIC_READ, nullptr}},
-             MODBUS_REQ_DATA_CYCLIC_READ, nullptr},
-            {"ShortestCycle", {{MODBUS_REQ_DATA_LONG_TIME_READ, "600"}, {MODBUS_REQ_DATA_LONG_TIME_READ, "30"},
-                               {MODBUS_REQ_DATA_LONG_TIME_READ, "120"}},
-             MODBUS_REQ_DATA_LONG_TIME_READ, "30"},
-            {"NumbersBeforeOtherTexts", {{MODBUS_REQ_DATA_LONG_TIME_READ, "soon"}, {MODBUS_REQ_DATA_LONG_TIME_READ, "600"}},
-             MODBUS_REQ_DATA_LONG_TIME_READ, "600"},
-            {"MembersWithoutCycle", {{MODBUS_REQ_DATA_LONG_TIME_READ, nullptr}, {MODBUS_REQ_DATA_LONG_TIME_READ, "600"}},
-             MODBUS_REQ_DATA_LONG_TIME_READ, "600"},
+            {"AnyCyclic",
+             {{MODBUS_REQ_DATA_LONG_TIME_READ, "600"}, {MODBUS_REQ_DATA_CYCLIC_READ, nullptr}},
+             MODBUS_REQ_DATA_CYCLIC_READ,
+             nullptr},
+            {"ShortestCycle",
+             {{MODBUS_REQ_DATA_LONG_TIME_READ, "600"},
+              {MODBUS_REQ_DATA_LONG_TIME_READ, "30"},
+              {MODBUS_REQ_DATA_LONG_TIME_READ, "120"}},
+             MODBUS_REQ_DATA_LONG_TIME_READ,
+             "30"},
+            {"NumbersBeforeOtherTexts",
+             {{MODBUS_REQ_DATA_LONG_TIME_READ, "soon"}, {MODBUS_REQ_DATA_LONG_TIME_READ, "600"}},
+             MODBUS_REQ_DATA_LONG_TIME_READ,
+             "600"},
+            {"MembersWithoutCycle",
+             {{MODBUS_REQ_DATA_LONG_TIME_READ, nullptr}, {MODBUS_REQ_DATA_LONG_TIME_READ, "600"}},
+             MODBUS_REQ_DATA_LONG_TIME_READ,
+             "600"},
             {"NoCycleAtAll", {{MODBUS_REQ_DATA_LONG_TIME_READ, nullptr}}, MODBUS_REQ_DATA_LONG_TIME_READ, nullptr},
         };
         for (const sCase& wCase : wCases)
@@ -716,4 +725,4 @@ namespace AccessTest
         mpAccess.reset();
         EXPECT_TRUE(mpDriver->LiveIds().empty());
     }
-}
+} // namespace AccessTest

@@ -124,4 +124,4 @@ namespace AccessTest
         EXPECT_EQ(wClassic.mValues, wDecimalComma.mValues);
         EXPECT_EQ(wClassic.mLog, wDecimalComma.mLog);
     }
-}
+} // namespace AccessTest

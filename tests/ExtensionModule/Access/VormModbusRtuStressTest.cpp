@@ -296,7 +296,8 @@ namespace AccessTest
                 {
                     for (std::uint64_t wId : wpDriver->LiveIds())
                     {
-                        wpDriver->AnswerWithRegisters(wId, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(100 + aIndex); });
+                        wpDriver->AnswerWithRegisters(
+                            wId, [](std::uint16_t aIndex) { return static_cast<std::uint16_t>(100 + aIndex); });
                     }
                 }
             });
@@ -394,4 +395,4 @@ namespace AccessTest
             EXPECT_EQ(wLastAddress, wAddress);
         }
     }
-}
+} // namespace AccessTest

@@ -557,4 +557,4 @@ namespace AccessTest
         EXPECT_EQ(2, CountLog(LOG_ERROR, "Request failed."));
         EXPECT_EQ(0, mpDriver->TimeSyncCount());
     }
-}
+} // namespace AccessTest

@@ -119,5 +119,5 @@ namespace ExtensionModule
             }
             EXPECT_EQ(wLateCalls.load(), 0);
         }
-    }
-}
+    } // namespace
+} // namespace ExtensionModule

@@ -75,8 +75,8 @@ namespace
     {
         // The callable's captured state must be released by the virtual destructor.
         auto wpToken = std::make_shared<int>(0);
-        IContainer* wpContainer = new LocalIoContainer(true, eLocalIoType::LOCALIO_ANALOG_INPUT1, 1,
-                                                       [wpToken](IContainer*) { ++*wpToken; });
+        IContainer* wpContainer =
+            new LocalIoContainer(true, eLocalIoType::LOCALIO_ANALOG_INPUT1, 1, [wpToken](IContainer*) { ++*wpToken; });
         EXPECT_EQ(wpToken.use_count(), 2);
         delete wpContainer;
         EXPECT_EQ(wpToken.use_count(), 1);
@@ -88,4 +88,4 @@ namespace
         EXPECT_DOUBLE_EQ(gscAnalogInputResolution, 1000.0);
         EXPECT_DOUBLE_EQ(gscTemperaturInputResolution, 100.0);
     }
-}
+} // namespace

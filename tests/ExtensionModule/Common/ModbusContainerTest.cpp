@@ -111,19 +111,17 @@ namespace
         EXPECT_EQ(wContainer.GetResults(), wCase.mStored);
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Cases, ModbusContainerWordOrder,
-        ::testing::Values(
-            sWordOrderCase{"1", {}, {}},
-            sWordOrderCase{"1", {0xAA}, {}},
-            sWordOrderCase{"1", {0x01, 0x02}, {0x01, 0x02}},
-            sWordOrderCase{"1", {0x00, 0x01, 0x02, 0x03}, {0x02, 0x03, 0x00, 0x01}},
-            sWordOrderCase{"1", {0xFF, 0x00, 0x01, 0x02, 0x03}, {0x02, 0x03, 0x00, 0x01}},
-            sWordOrderCase{"1", {0, 1, 2, 3, 4, 5, 6, 7}, {6, 7, 4, 5, 2, 3, 0, 1}},
-            sWordOrderCase{"0", {0x00, 0x01, 0x02, 0x03}, {0x00, 0x01, 0x02, 0x03}},
-            sWordOrderCase{"01", {0x00, 0x01, 0x02, 0x03}, {0x00, 0x01, 0x02, 0x03}},
-            sWordOrderCase{"true", {0x00, 0x01, 0x02, 0x03}, {0x00, 0x01, 0x02, 0x03}},
-            sWordOrderCase{nullptr, {0x00, 0x01, 0x02, 0x03, 0x04}, {0x00, 0x01, 0x02, 0x03, 0x04}}));
+    INSTANTIATE_TEST_SUITE_P(Cases, ModbusContainerWordOrder,
+                             ::testing::Values(sWordOrderCase{"1", {}, {}}, sWordOrderCase{"1", {0xAA}, {}},
+                                               sWordOrderCase{"1", {0x01, 0x02}, {0x01, 0x02}},
+                                               sWordOrderCase{"1", {0x00, 0x01, 0x02, 0x03}, {0x02, 0x03, 0x00, 0x01}},
+                                               sWordOrderCase{"1", {0xFF, 0x00, 0x01, 0x02, 0x03}, {0x02, 0x03, 0x00, 0x01}},
+                                               sWordOrderCase{"1", {0, 1, 2, 3, 4, 5, 6, 7}, {6, 7, 4, 5, 2, 3, 0, 1}},
+                                               sWordOrderCase{"0", {0x00, 0x01, 0x02, 0x03}, {0x00, 0x01, 0x02, 0x03}},
+                                               sWordOrderCase{"01", {0x00, 0x01, 0x02, 0x03}, {0x00, 0x01, 0x02, 0x03}},
+                                               sWordOrderCase{"true", {0x00, 0x01, 0x02, 0x03}, {0x00, 0x01, 0x02, 0x03}},
+                                               sWordOrderCase{
+                                                   nullptr, {0x00, 0x01, 0x02, 0x03, 0x04}, {0x00, 0x01, 0x02, 0x03, 0x04}}));
 
     TEST(ModbusContainer, CallbackRunsOnlyWhenSetAndFlushKeepsEverythingButParameters)
     {
@@ -151,4 +149,4 @@ namespace
         EXPECT_EQ(wContainer.GetContainerRequestType(), MODBUS_REQ_DATA_LONG_TIME_READ);
         EXPECT_EQ(wContainer.GetTheContainerRawData().GetChannel(), 3);
     }
-}
+} // namespace

@@ -73,7 +73,8 @@ namespace
         std::thread wThread(std::move(wTask));
         if (wDone.wait_for(gscDeadline) != std::future_status::ready)
         {
-            std::fprintf(stderr, "%s did not return within %lld s: deadlock\n", apWhat, static_cast<long long>(gscDeadline.count()));
+            std::fprintf(stderr, "%s did not return within %lld s: deadlock\n", apWhat,
+                         static_cast<long long>(gscDeadline.count()));
             std::fflush(stderr);
             std::abort();
         }
@@ -304,8 +305,7 @@ namespace
 
     // A product class with a destructor of its own, as any class may write, and the backend's value
     // receiver in view. Under the final type its destructor is the first after the final type's.
-    template <class TProduct>
-    class Probed : public TProduct
+    template <class TProduct> class Probed : public TProduct
     {
     public:
         ~Probed() override
@@ -348,10 +348,12 @@ namespace
         std::function<VirtualProduct*(sProbe&)> mProbed; // the class under its final type, probed
     };
 
-    std::ostream& operator<<(std::ostream& arStream, const sProductRow& arRow) { return arStream << arRow.mClass; }
+    std::ostream& operator<<(std::ostream& arStream, const sProductRow& arRow)
+    {
+        return arStream << arRow.mClass;
+    }
 
-    template <class TProduct>
-    std::function<VirtualProduct*(sProbe&)> ProbedOf()
+    template <class TProduct> std::function<VirtualProduct*(sProbe&)> ProbedOf()
     {
         return [](sProbe& arProbe) {
             auto* wpProduct = new FinalProduct<Probed<TProduct>>();
@@ -396,14 +398,18 @@ namespace
     const sProductRow gscLocalIoRows[] = {
         {"PulseCounter", "pulse-counter-plugin", LocalIo(eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1),
          ProbedOf<ExtensionModule::PulseCounter>()},
-        {"AnalogInput", "analog-input-plugin", LocalIo(eLocalIoType::LOCALIO_ANALOG_INPUT1), ProbedOf<ExtensionModule::AnalogInput>()},
+        {"AnalogInput", "analog-input-plugin", LocalIo(eLocalIoType::LOCALIO_ANALOG_INPUT1),
+         ProbedOf<ExtensionModule::AnalogInput>()},
         {"TemperatureSensor", "temperature-sensor-plugin", LocalIo(eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL),
          ProbedOf<ExtensionModule::TemperatureSensor>()},
         {"BinaryInput", "binary-input-plugin", LocalIo(eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1),
          ProbedOf<ExtensionModule::BinaryInput>()},
     };
 
-    std::string RowName(const ::testing::TestParamInfo<sProductRow>& arInfo) { return arInfo.param.mClass; }
+    std::string RowName(const ::testing::TestParamInfo<sProductRow>& arInfo)
+    {
+        return arInfo.param.mClass;
+    }
 
     class ProductTeardown : public ::testing::TestWithParam<sProductRow>
     {
@@ -585,4 +591,4 @@ namespace
     INSTANTIATE_TEST_SUITE_P(LocalIo, ProductTeardown, ::testing::ValuesIn(gscLocalIoRows), RowName);
     INSTANTIATE_TEST_SUITE_P(LocalIo, ReceiverInDelivery, ::testing::ValuesIn(gscLocalIoRows), RowName);
     INSTANTIATE_TEST_SUITE_P(Modbus, ReceiverInDelivery, ::testing::ValuesIn(gscModbusRows), RowName);
-}
+} // namespace

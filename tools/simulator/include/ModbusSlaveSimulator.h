@@ -24,7 +24,7 @@ namespace StandIn
             int mFunction;
             std::uint16_t mAddress;
             std::uint16_t mCount;
-            bool mAnswered;  // a reply (data or exception) was sent
+            bool mAnswered; // a reply (data or exception) was sent
             bool mException;
         };
 
@@ -44,7 +44,7 @@ namespace StandIn
         struct sReplyFault
         {
             eReplyFault mKind = REPLY_NORMAL;
-            int mRegister = -1;  // reads that touch this register; -1 for every read
+            int mRegister = -1; // reads that touch this register; -1 for every read
             int mDelayMs = 0;
             // Replies it garbles before the simulator answers normally again; 0 for no end.
             std::uint32_t mReplies = 1;
@@ -101,7 +101,8 @@ namespace StandIn
         // The bytes libmodbus sends as the reply, caught in a pipe; empty when it sends none.
         std::vector<std::uint8_t> CaptureReply(const std::uint8_t* apRequest, int aLength, bool aException);
         // Return value: false when a stop came first, or the line failed.
-        bool SendReply(const std::vector<std::uint8_t>& arReply, const sReplyFault& arFault, const std::vector<std::uint8_t>& arStale);
+        bool SendReply(const std::vector<std::uint8_t>& arReply, const sReplyFault& arFault,
+                       const std::vector<std::uint8_t>& arStale);
         bool WriteAll(const std::vector<std::uint8_t>& arBytes);
         bool Pause(int aMs);
 
@@ -128,4 +129,4 @@ namespace StandIn
         std::vector<std::uint8_t> mLastReply; // used by the serving thread only
         std::thread mThread;
     };
-}
+} // namespace StandIn

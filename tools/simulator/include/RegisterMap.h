@@ -27,7 +27,8 @@ namespace StandIn
 
     // The digits after a "0x" prefix (the caller decides which prefixes it takes): one or more
     // hexadecimal digits and nothing else (no space, sign or second prefix). Return value: false
-    // when they are no such number or do not fit a long long. Shared with the host's configuration, which writes numbers the same way.
+    // when they are no such number or do not fit a long long. Shared with the host's configuration, which writes numbers the same
+    // way.
     bool ParseHexDigits(const std::string& arDigits, long long& arValue);
 
     // One-line messages about JSON documents that may be hostile, shared with the host's
@@ -46,4 +47,4 @@ namespace StandIn
     bool ParseRegisterMap(const std::string& arText, sRegisterMap& arMap, std::string& arError);
     // As ParseRegisterMap, from a file; the reason then starts with the file name.
     bool LoadRegisterMap(const std::string& arPath, sRegisterMap& arMap, std::string& arError);
-}
+} // namespace StandIn

@@ -81,7 +81,8 @@ namespace StandIn
         if (mLinkDirectory.empty())
         {
             const char* wpTemp = std::getenv("TMPDIR");
-            std::string wTemplate = std::string(wpTemp != nullptr && *wpTemp != '\0' ? wpTemp : "/tmp") + "/ovel-simulator-XXXXXX";
+            std::string wTemplate =
+                std::string(wpTemp != nullptr && *wpTemp != '\0' ? wpTemp : "/tmp") + "/ovel-simulator-XXXXXX";
             if (mkdtemp(&wTemplate[0]) != nullptr)
             {
                 mLinkDirectory = wTemplate;
@@ -100,7 +101,8 @@ namespace StandIn
     {
         mMasterFd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char wName[128] = {};
-        if (mMasterFd < 0 || grantpt(mMasterFd) != 0 || unlockpt(mMasterFd) != 0 || ptsname_r(mMasterFd, wName, sizeof(wName)) != 0)
+        if (mMasterFd < 0 || grantpt(mMasterFd) != 0 || unlockpt(mMasterFd) != 0 ||
+            ptsname_r(mMasterFd, wName, sizeof(wName)) != 0)
         {
             arError = std::string("cannot create a pseudo-terminal pair: ") + std::strerror(errno);
             CloseLine();
@@ -208,8 +210,14 @@ namespace StandIn
         }
     }
 
-    std::string ModbusSlaveSimulator::DevicePath() const { return mDevicePath; }
-    std::string ModbusSlaveSimulator::LinkPath() const { return mLinkPath; }
+    std::string ModbusSlaveSimulator::DevicePath() const
+    {
+        return mDevicePath;
+    }
+    std::string ModbusSlaveSimulator::LinkPath() const
+    {
+        return mLinkPath;
+    }
 
     void ModbusSlaveSimulator::SetReplyFault(const sReplyFault& arFault)
     {
@@ -489,4 +497,4 @@ namespace StandIn
         }
         return wReady == 0;
     }
-}
+} // namespace StandIn

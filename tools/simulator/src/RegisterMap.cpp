@@ -14,7 +14,10 @@ namespace StandIn
     {
         using Json = nlohmann::json;
 
-        std::string Shown(const Json& arValue) { return Excerpt(arValue); }
+        std::string Shown(const Json& arValue)
+        {
+            return Excerpt(arValue);
+        }
 
         // How many leading bytes of arText fit aLimit without cutting a UTF-8 sequence.
         std::size_t CutAt(const std::string& arText, std::size_t aLimit)
@@ -31,7 +34,10 @@ namespace StandIn
             return wAt;
         }
 
-        std::string Quote(const std::string& arText) { return Json(arText).dump(-1, ' ', false, Json::error_handler_t::replace); }
+        std::string Quote(const std::string& arText)
+        {
+            return Json(arText).dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
 
         // Appends the value's JSON text to arOut until arOut holds more than aLimit bytes.
         void AppendExcerpt(const Json& arValue, std::string& arOut, std::size_t aLimit, int aDepth)
@@ -122,7 +128,7 @@ namespace StandIn
             }
             return true;
         }
-    }
+    } // namespace
 
     bool CheckJsonDepth(const std::string& arText, std::string& arError)
     {
@@ -150,8 +156,8 @@ namespace StandIn
             {
                 if (++wDepth > gscMaxJsonDepth)
                 {
-                    arError = "not valid JSON: lists and objects nest deeper than " + std::to_string(gscMaxJsonDepth) + " levels at byte " +
-                              std::to_string(wAt + 1);
+                    arError = "not valid JSON: lists and objects nest deeper than " + std::to_string(gscMaxJsonDepth) +
+                              " levels at byte " + std::to_string(wAt + 1);
                     return false;
                 }
             }
@@ -283,13 +289,15 @@ namespace StandIn
                 long long wAddress = 0;
                 if (!wBlock.is_object() || !wBlock.contains("address") || !ReadNumber(wBlock["address"], 0, 0xFFFF, wAddress))
                 {
-                    arError = "'" + wKey + ".address': " + (wBlock.is_object() && wBlock.contains("address") ? Shown(wBlock["address"]) : "missing") +
+                    arError = "'" + wKey + ".address': " +
+                              (wBlock.is_object() && wBlock.contains("address") ? Shown(wBlock["address"]) : "missing") +
                               ", expected a register address 0..65535";
                     return false;
                 }
                 if (!wBlock.contains("registers") || !wBlock["registers"].is_array())
                 {
-                    arError = "'" + wKey + ".registers': " + (wBlock.contains("registers") ? Shown(wBlock["registers"]) : "missing") +
+                    arError = "'" + wKey +
+                              ".registers': " + (wBlock.contains("registers") ? Shown(wBlock["registers"]) : "missing") +
                               ", expected a list of register values";
                     return false;
                 }
@@ -312,14 +320,15 @@ namespace StandIn
                     if (!wMap.mRegisters.emplace(wRegister, static_cast<std::uint16_t>(wValue)).second)
                     {
                         // Two blocks giving one register: which value the slave serves would depend on their order.
-                        arError = "'" + wKey + ".registers[" + std::to_string(wOffset) + "]': register " + std::to_string(wRegister) +
-                                  " is already given by an earlier block";
+                        arError = "'" + wKey + ".registers[" + std::to_string(wOffset) + "]': register " +
+                                  std::to_string(wRegister) + " is already given by an earlier block";
                         return false;
                     }
                 }
             }
         }
-        if (!ReadRegisterList(wRoot, "unanswered", wMap.mUnanswered, arError) || !ReadRegisterList(wRoot, "exceptions", wMap.mExceptions, arError))
+        if (!ReadRegisterList(wRoot, "unanswered", wMap.mUnanswered, arError) ||
+            !ReadRegisterList(wRoot, "exceptions", wMap.mExceptions, arError))
         {
             return false;
         }
@@ -344,4 +353,4 @@ namespace StandIn
         }
         return true;
     }
-}
+} // namespace StandIn

@@ -93,18 +93,12 @@ namespace ExtensionModule
             }
             return static_cast<std::int32_t>(wScaled);
         }
-    }
+    } // namespace
 
     LocalIoDriver::LocalIoDriver()
-        : ILocalIoDriver(),
-          IFieldbusDriver(),
-          mDefaultFunctionalMode(ASYNCHRONOUS),
-          mCurrentFunctionalMode(ASYNCHRONOUS),
-          mDefaultSettings(scDefaultSettingsId, scDriverName),
-          mCurrentSettings(scDefaultSettingsId, scDriverName),
-          mAsyncRequestCallback(),
-          mLastError(eFieldbusErrorType::NO_ERROR),
-          mContainerMap()
+        : ILocalIoDriver(), IFieldbusDriver(), mDefaultFunctionalMode(ASYNCHRONOUS), mCurrentFunctionalMode(ASYNCHRONOUS),
+          mDefaultSettings(scDefaultSettingsId, scDriverName), mCurrentSettings(scDefaultSettingsId, scDriverName),
+          mAsyncRequestCallback(), mLastError(eFieldbusErrorType::NO_ERROR), mContainerMap()
     {
         // Publishes the input interface; a failure is already logged there.
         ReturnToDefaultSettings();
@@ -348,9 +342,7 @@ namespace ExtensionModule
         return mCurrentSettings;
     }
 
-    void LocalIoDriver::AutotestYou()
-    {
-    }
+    void LocalIoDriver::AutotestYou() {}
 
     const int LocalIoDriver::GetActiveRequestNumber()
     {
@@ -394,13 +386,15 @@ namespace ExtensionModule
             // Negative counts keep their two's complement pattern.
             const std::uint32_t wPulseCount = static_cast<std::uint32_t>(LocalReadingText::ReadInt(arValueString));
             apContainer->GetTheContainerRawData().SetRawBytes(LittleEndianBytes(wPulseCount));
-            LoggingModule::LoggerManager::LogDebugMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateDigitalPulseInput",
+            LoggingModule::LoggerManager::LogDebugMessage(scLogModule,
+                                                          std::string(typeid(this).name()) + "::UpdateDigitalPulseInput",
                                                           scRawPulseCount + std::to_string(wPulseCount));
             wResult = true;
         }
         catch (const std::exception& arException)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateDigitalPulseInput",
+            LoggingModule::LoggerManager::LogErrorMessage(scLogModule,
+                                                          std::string(typeid(this).name()) + "::UpdateDigitalPulseInput",
                                                           scPulseConversionFailed + arValueString + scToInt + arException.what());
         }
         return wResult;
@@ -409,7 +403,8 @@ namespace ExtensionModule
     bool LocalIoDriver::UpdateDigitalStatusInput(LocalIoContainer* apContainer, bool aValueBool)
     {
         apContainer->GetTheContainerRawData().SetRawBytes({static_cast<std::uint8_t>(aValueBool ? 1 : 0)});
-        LoggingModule::LoggerManager::LogDebugMessage(scLogModule, std::string(typeid(this).name()) + "::UpdateDigitalStatusInput",
+        LoggingModule::LoggerManager::LogDebugMessage(scLogModule,
+                                                      std::string(typeid(this).name()) + "::UpdateDigitalStatusInput",
                                                       std::string(scRawStatus) + (aValueBool ? "1" : "0"));
         return true;
     }
@@ -429,7 +424,8 @@ namespace ExtensionModule
     }
 
     bool LocalIoDriver::UpdateScaledInput(LocalIoContainer* apContainer, const std::string& arValueString, double aFactor,
-                                          bool aClampUnfit, const char* apOperation, const char* apFailedLead, const char* apDebugLead)
+                                          bool aClampUnfit, const char* apOperation, const char* apFailedLead,
+                                          const char* apDebugLead)
     {
         const std::string wOrigin = std::string(typeid(this).name()) + "::" + apOperation;
         try
@@ -450,14 +446,12 @@ namespace ExtensionModule
         return false;
     }
 
-    void LocalIoDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType)
-    {
-    }
+    void LocalIoDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType) {}
 
     bool LocalIoDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType)
     {
         return false;
     }
-}
+} // namespace ExtensionModule
 
 OVEL_DRIVER_EXTENSION(LocalIoDriver, "LOCALIO", "1.1")

@@ -84,4 +84,4 @@ namespace ExtensionModule
         eFieldbusErrorType mLastError;
         ContainerMapType mContainerMap;
     };
-}
+} // namespace ExtensionModule

@@ -88,5 +88,5 @@ namespace ExtensionModule
             }
             return wValue;
         }
-    }
-}
+    } // namespace LocalReadingText
+} // namespace ExtensionModule

@@ -29,11 +29,9 @@ namespace ExtensionModule
         // Raw readings (thousandths of the input's unit) inside the measuring window, both bounds valid.
         const std::int32_t scLowestValidRaw = 3900;
         const std::int32_t scHighestValidRaw = 20100;
-    }
+    } // namespace
 
-    AnalogInput::AnalogInput() : LocalIoProductBase(scProfile)
-    {
-    }
+    AnalogInput::AnalogInput() : LocalIoProductBase(scProfile) {}
 
     std::string AnalogInput::GetProductType()
     {
@@ -76,4 +74,4 @@ namespace ExtensionModule
         // The driver delivers the reading in thousandths.
         arRawData.SetResolution(arSettings.mResolution / gscAnalogInputResolution);
     }
-}
+} // namespace ExtensionModule

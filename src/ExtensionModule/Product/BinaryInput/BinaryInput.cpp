@@ -26,11 +26,9 @@ namespace ExtensionModule
         }
 
         const LocalIoProductBase::sProductProfile scProfile = MakeProfile();
-    }
+    } // namespace
 
-    BinaryInput::BinaryInput() : LocalIoProductBase(scProfile)
-    {
-    }
+    BinaryInput::BinaryInput() : LocalIoProductBase(scProfile) {}
 
     std::string BinaryInput::GetProductType()
     {
@@ -65,4 +63,4 @@ namespace ExtensionModule
         arRawData.SetOffset(0.0);
         arRawData.SetResolution(1.0);
     }
-}
+} // namespace ExtensionModule

@@ -21,4 +21,4 @@ namespace ExtensionModule
         void PrepareService(std::uint16_t aChannelId, std::uint16_t aServiceId,
                             const ConfigurationModule::sServiceConfigType& arSettings, CoreModule::RawData& arRawData) override;
     };
-}
+} // namespace ExtensionModule

@@ -16,17 +16,19 @@ namespace ExtensionModule
         {
             return aId == 5003 || aId == 5007 || aId == 5009 || aId == 5013;
         }
-    }
+    } // namespace
 
     bool Bristow::UpdateSettingFromRawData(CoreModule::RawData& aData)
     {
-        const auto wIt = mSettingMap.find(SystemDataMapType::key_type(static_cast<int>(aData.GetChannel()), aData.GetIdentifier()));
+        const auto wIt =
+            mSettingMap.find(SystemDataMapType::key_type(static_cast<int>(aData.GetChannel()), aData.GetIdentifier()));
         if (wIt == mSettingMap.end())
         {
             std::ostringstream wMessage;
-            wMessage << "Unable to find system data corresponding to (" << aData.GetChannel() << ", " << aData.GetIdentifier() << ")";
-            LoggingModule::LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_PRODUCT, LogOrigin("UpdateSettingFromRawData"),
-                                                          wMessage.str());
+            wMessage << "Unable to find system data corresponding to (" << aData.GetChannel() << ", " << aData.GetIdentifier()
+                     << ")";
+            LoggingModule::LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_PRODUCT,
+                                                          LogOrigin("UpdateSettingFromRawData"), wMessage.str());
             return false;
         }
         CoreModule::SystemData* wpSystemData = wIt->second;
@@ -51,4 +53,4 @@ namespace ExtensionModule
         }
         return true;
     }
-}
+} // namespace ExtensionModule

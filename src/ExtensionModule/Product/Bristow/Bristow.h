@@ -14,4 +14,4 @@ namespace ExtensionModule
     private:
         bool UpdateSettingFromRawData(CoreModule::RawData& aData) override;
     };
-}
+} // namespace ExtensionModule

@@ -11,4 +11,4 @@ namespace ExtensionModule
     public:
         static constexpr const char* mscProductType = "CORBEL";
     };
-}
+} // namespace ExtensionModule

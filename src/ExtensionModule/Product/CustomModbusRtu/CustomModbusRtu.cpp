@@ -15,4 +15,4 @@ namespace ExtensionModule
     {
         LoggingModule::LoggerManager::LogInformationObjectMethod(LoggingModule::LOG_MODULE_EXTENSION, LogOrigin(apOperation));
     }
-}
+} // namespace ExtensionModule

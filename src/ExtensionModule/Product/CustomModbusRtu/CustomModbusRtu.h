@@ -19,4 +19,4 @@ namespace ExtensionModule
         void EnterOperation(const char* apOperation) override;
         const char* ServiceMessageSeparator() const override { return ","; }
     };
-}
+} // namespace ExtensionModule

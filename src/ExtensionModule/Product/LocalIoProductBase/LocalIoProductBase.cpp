@@ -88,7 +88,7 @@ namespace ExtensionModule
             arValue = static_cast<int>(wValue);
             return true;
         }
-    }
+    } // namespace
 
     LocalIoProductBase::sProductTexts LocalIoProductBase::ExclaimedTexts()
     {
@@ -110,19 +110,13 @@ namespace ExtensionModule
     }
 
     LocalIoProductBase::LocalIoProductBase(const sProductProfile& arProfile)
-        : VirtualProduct(),
-          mpProfile(&arProfile),
-          mType(eLocalIoType::LOCALIO_NONE),
-          mpContainer(nullptr),
+        : VirtualProduct(), mpProfile(&arProfile), mType(eLocalIoType::LOCALIO_NONE), mpContainer(nullptr),
           mpReadingLink(std::make_shared<sReadingLink>())
     {
     }
 
     LocalIoProductBase::LocalIoProductBase(const LocalIoProductBase& arOther)
-        : VirtualProduct(arOther),
-          mpProfile(arOther.mpProfile),
-          mType(arOther.mType),
-          mpContainer(nullptr),
+        : VirtualProduct(arOther), mpProfile(arOther.mpProfile), mType(arOther.mType), mpContainer(nullptr),
           mpReadingLink(std::make_shared<sReadingLink>())
     {
     }
@@ -426,4 +420,4 @@ namespace ExtensionModule
     {
         LoggingModule::LoggerManager::LogErrorMessage(LoggingModule::LOG_MODULE_EXTENSION, Origin(apOperation), arText);
     }
-}
+} // namespace ExtensionModule

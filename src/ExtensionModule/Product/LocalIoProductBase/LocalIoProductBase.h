@@ -69,7 +69,6 @@ namespace ExtensionModule
         LocalIoProductBase& operator=(const LocalIoProductBase&) = delete;
 
     protected:
-
         // arProfile must outlive the product (the classes pass a constant of their own source).
         explicit LocalIoProductBase(const sProductProfile& arProfile);
         // A copy starts without a subscription: a container belongs to exactly one product.
@@ -78,7 +77,8 @@ namespace ExtensionModule
         // Stamps unit, offset and resolution into the new container's raw datum (channel and identifier are
         // already set) and does whatever else the class needs before the container goes to the driver.
         virtual void PrepareService(std::uint16_t aChannelId, std::uint16_t aServiceId,
-                                    const ConfigurationModule::sServiceConfigType& arSettings, CoreModule::RawData& arRawData) = 0;
+                                    const ConfigurationModule::sServiceConfigType& arSettings,
+                                    CoreModule::RawData& arRawData) = 0;
 
         // The checks every reading passes: the product's own local-I/O container, or null after logging why not.
         LocalIoContainer* AcceptReading(ExtensionModule::IContainer* apContainer);
@@ -129,4 +129,4 @@ namespace ExtensionModule
         LocalIoContainer* mpContainer;
         std::shared_ptr<sReadingLink> mpReadingLink;
     };
-}
+} // namespace ExtensionModule

@@ -11,8 +11,7 @@ namespace ExtensionModule
 {
     // TProduct: the product class, with its text in TProduct::mscProductType.
     // TBase: ModbusProductBase or a variant of it that the class shares with others.
-    template <class TProduct, class TBase = ModbusProductBase>
-    class ModbusProduct : public TBase
+    template <class TProduct, class TBase = ModbusProductBase> class ModbusProduct : public TBase
     {
     public:
         std::string GetProductType() override { return TProduct::mscProductType; }
@@ -24,4 +23,4 @@ namespace ExtensionModule
     private:
         const char* LogClassName() const override { return typeid(TProduct*).name(); }
     };
-}
+} // namespace ExtensionModule

@@ -59,11 +59,17 @@ namespace ExtensionModule
 
     void ModbusProductBase::EnterOperation(const char*) {}
 
-    bool ModbusProductBase::UsesRegisterGroups() const { return true; }
+    bool ModbusProductBase::UsesRegisterGroups() const
+    {
+        return true;
+    }
 
     void ModbusProductBase::AfterGroupData() {}
 
-    const char* ModbusProductBase::ServiceMessageSeparator() const { return ", "; }
+    const char* ModbusProductBase::ServiceMessageSeparator() const
+    {
+        return ", ";
+    }
 
     bool ModbusProductBase::InitializeCommunication(std::weak_ptr<IFieldbusDriver> apDriver,
                                                     const ConfigurationModule::DictionnaryType& arCommSettings)
@@ -142,4 +148,4 @@ namespace ExtensionModule
                  << ") settings not supplied and not found !";
         LoggerManager::LogDebugMessage(LoggingModule::LOG_MODULE_EXTENSION, LogOrigin("AddFieldbusRequest"), wMessage.str());
     }
-}
+} // namespace ExtensionModule

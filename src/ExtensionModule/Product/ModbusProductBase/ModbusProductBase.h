@@ -68,4 +68,4 @@ namespace ExtensionModule
         std::shared_ptr<CallbackGate> mpDeliveryGate;
         VormModbusRtu mAccessLayer;
     };
-}
+} // namespace ExtensionModule

@@ -13,4 +13,4 @@ namespace ExtensionModule
     {
         (void)AccessLayer().AddTimeSynchroRequest();
     }
-}
+} // namespace ExtensionModule

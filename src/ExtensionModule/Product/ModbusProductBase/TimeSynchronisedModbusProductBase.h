@@ -18,4 +18,4 @@ namespace ExtensionModule
     private:
         void AfterGroupData() override;
     };
-}
+} // namespace ExtensionModule

@@ -41,13 +41,11 @@ namespace ExtensionModule
         }
 
         const LocalIoProductBase::sProductProfile scProfile = MakeProfile();
-    }
+    } // namespace
 
     PulseCounter::PulseCounter()
-        : LocalIoProductBase(scProfile),
-          mCurrentCounter(std::numeric_limits<double>::quiet_NaN()),
-          mOffset(std::numeric_limits<double>::quiet_NaN()),
-          mUnitId(SystemReferentialModule::SYSTEM_UNIT_NONE)
+        : LocalIoProductBase(scProfile), mCurrentCounter(std::numeric_limits<double>::quiet_NaN()),
+          mOffset(std::numeric_limits<double>::quiet_NaN()), mUnitId(SystemReferentialModule::SYSTEM_UNIT_NONE)
     {
     }
 
@@ -127,4 +125,4 @@ namespace ExtensionModule
             mCurrentCounter = SystemReferentialModule::SystemUnitManagement::ConvertUnit(wPreviousUnit, mUnitId, mCurrentCounter);
         }
     }
-}
+} // namespace ExtensionModule

@@ -28,4 +28,4 @@ namespace ExtensionModule
         double mOffset;
         std::uint16_t mUnitId;
     };
-}
+} // namespace ExtensionModule

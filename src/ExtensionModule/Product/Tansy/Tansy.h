@@ -10,4 +10,4 @@ namespace ExtensionModule
     public:
         static constexpr const char* mscProductType = "TANSY";
     };
-}
+} // namespace ExtensionModule

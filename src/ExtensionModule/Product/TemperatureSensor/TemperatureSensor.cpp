@@ -27,11 +27,9 @@ namespace ExtensionModule
         }
 
         const LocalIoProductBase::sProductProfile scProfile = MakeProfile();
-    }
+    } // namespace
 
-    TemperatureSensor::TemperatureSensor() : LocalIoProductBase(scProfile)
-    {
-    }
+    TemperatureSensor::TemperatureSensor() : LocalIoProductBase(scProfile) {}
 
     std::string TemperatureSensor::GetProductType()
     {
@@ -57,7 +55,8 @@ namespace ExtensionModule
         HandOver(wrRawData, "temperature");
     }
 
-    void TemperatureSensor::PrepareService(std::uint16_t, std::uint16_t, const ConfigurationModule::sServiceConfigType& arSettings,
+    void TemperatureSensor::PrepareService(std::uint16_t, std::uint16_t,
+                                           const ConfigurationModule::sServiceConfigType& arSettings,
                                            CoreModule::RawData& arRawData)
     {
         // The driver delivers degrees Celsius in hundredths, whatever unit and resolution the service names.
@@ -65,4 +64,4 @@ namespace ExtensionModule
         arRawData.SetOffset(arSettings.mOffset);
         arRawData.SetResolution(1.0 / gscTemperaturInputResolution);
     }
-}
+} // namespace ExtensionModule

@@ -13,4 +13,4 @@ namespace ExtensionModule
     private:
         bool UsesRegisterGroups() const override { return false; }
     };
-}
+} // namespace ExtensionModule

@@ -263,4 +263,4 @@ namespace
             Fails("TemperatureNan", INTERNAL, READ_FLOAT, "nan", TemperaturFailed("nan"), "not a number"),
             Fails("TemperatureInf", PT100, READ_FLOAT, "inf", TemperaturFailed("inf"), "beyond the signed 32-bit range")),
         [](const ::testing::TestParamInfo<sConversion>& arInfo) { return std::string(arInfo.param.mpName); });
-}
+} // namespace

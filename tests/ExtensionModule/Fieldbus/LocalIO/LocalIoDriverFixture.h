@@ -85,4 +85,4 @@ namespace TestSupport
         std::vector<sHandover> mHandovers;
         bool mInsideRequest = false;
     };
-}
+} // namespace TestSupport

@@ -102,4 +102,4 @@ namespace
         EXPECT_NE(wImage.find(std::string("wContainerItr->second = = \xC2\xA0NULL!") + '\0'), std::string::npos);
         EXPECT_EQ(wImage.find("wContainerItr->second = =  NULL!"), std::string::npos);
     }
-}
+} // namespace

@@ -47,8 +47,9 @@ namespace
     {
         LocalIoContainer* wpFirst = Subscribed(ANALOG1);
         EXPECT_EQ(Request(NewContainer(ANALOG1)), eFieldbusErrorType::BAD_PARAMETERS);
-        EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(
-                                  "W", "Request", "A request for I/O 5 has already been subscribed and cannot be subscribed again!")}));
+        EXPECT_EQ(LogLines(),
+                  (std::vector<std::string>{
+                      Line("W", "Request", "A request for I/O 5 has already been subscribed and cannot be subscribed again!")}));
         EXPECT_TRUE(StandIn::LocalIoRegistrations().empty());
 
         mpDriver->UpdateLocalInput(ANALOG1, std::string("1"));
@@ -183,8 +184,9 @@ namespace
         mpDriver->RenewRegistration(1, 2);
         StandIn::Reset();
         EXPECT_EQ(Request(wpContainer), eFieldbusErrorType::BAD_PARAMETERS);
-        EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(
-                                  "W", "Request", "A request for I/O 1 has already been subscribed and cannot be subscribed again!")}));
+        EXPECT_EQ(LogLines(),
+                  (std::vector<std::string>{
+                      Line("W", "Request", "A request for I/O 1 has already been subscribed and cannot be subscribed again!")}));
         EXPECT_TRUE(StandIn::LocalIoRegistrations().empty());
         EXPECT_EQ(mpDriver->GetActiveRequestNumber(), 1);
     }
@@ -226,15 +228,15 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(
         Cases, LocalIoDriverUnchangedRenewal,
-        ::testing::Values(sUnchangedRenewal{"OldKindWithoutEntry", 5, 6, {}},
-                          sUnchangedRenewal{"NeverBoundProduct", 0, 5, {}},
+        ::testing::Values(sUnchangedRenewal{"OldKindWithoutEntry", 5, 6, {}}, sUnchangedRenewal{"NeverBoundProduct", 0, 5, {}},
                           sUnchangedRenewal{"OldKindWithoutEntryOntoHeldKind", 5, 1, {}},
                           sUnchangedRenewal{"EqualKinds", 1, 1, {}},
-                          sUnchangedRenewal{"OntoKindHeldByAnotherContainer",
-                                            1,
-                                            2,
-                                            {Line("W", "RenewRegistration",
-                                                  "Cannot move the subscription of I/O 1 to I/O 2: it has already been subscribed!")}}),
+                          sUnchangedRenewal{
+                              "OntoKindHeldByAnotherContainer",
+                              1,
+                              2,
+                              {Line("W", "RenewRegistration",
+                                    "Cannot move the subscription of I/O 1 to I/O 2: it has already been subscribed!")}}),
         [](const ::testing::TestParamInfo<sUnchangedRenewal>& arInfo) { return std::string(arInfo.param.mpName); });
 
     using LocalIoDriverReading = TestSupport::LocalIoDriverFixture;
@@ -254,10 +256,10 @@ namespace
                 mpDriver->UpdateLocalInput(wType, std::string("1"));
             }
             EXPECT_EQ(StandIn::LocalIoRegistrations(), (Registrations{{wType, false}})) << "kind " << wKind;
-            EXPECT_EQ(LogLines(), (std::vector<std::string>{Line("E", "UpdateLocalInput",
-                                                                 "No subscription available for digital input pulse " +
-                                                                     std::to_string(wKind) +
-                                                                     " => Force unregistration from controller!")}))
+            EXPECT_EQ(LogLines(),
+                      (std::vector<std::string>{Line("E", "UpdateLocalInput",
+                                                     "No subscription available for digital input pulse " +
+                                                         std::to_string(wKind) + " => Force unregistration from controller!")}))
                 << "kind " << wKind;
         }
         EXPECT_TRUE(mHandovers.empty());
@@ -306,8 +308,7 @@ namespace
 
         EXPECT_EQ(wDriver.Initialize(FieldbusSettings(4, "OTHER")), eFieldbusErrorType::NO_ERROR);
         EXPECT_EQ(wDriver.ReturnToDefaultSettings(), eFieldbusErrorType::NO_ERROR);
-        EXPECT_EQ(StandIn::LocalIoDriverPublications(),
-                  (std::vector<ILocalIoDriver*>{mpDriver.get(), mpDriver.get()}));
+        EXPECT_EQ(StandIn::LocalIoDriverPublications(), (std::vector<ILocalIoDriver*>{mpDriver.get(), mpDriver.get()}));
         EXPECT_EQ(wDriver.Activate(), eFieldbusErrorType::NO_ERROR);
         EXPECT_EQ(wDriver.GetName(), "LOCALIO");
         EXPECT_EQ(wDriver.GetVersion(), "2.0.18");
@@ -327,7 +328,8 @@ namespace
         EXPECT_EQ(wDriver.GetFunctionalMode(), IFieldbusDriver::ASYNCHRONOUS);
         wDriver.AutotestYou();
         CommunicationModule::InterprocessMessage wMessage;
-        wDriver.ProcessDirectAccess(DIRECT_READ_REGISTER, wMessage, [&wCalled](std::map<std::string, std::string>&) { wCalled = true; });
+        wDriver.ProcessDirectAccess(DIRECT_READ_REGISTER, wMessage,
+                                    [&wCalled](std::map<std::string, std::string>&) { wCalled = true; });
         ConfigurationModule::DictionnaryType wParam{{"key", "value"}};
         EXPECT_FALSE(wDriver.ProcessCommand(wParam, [&wCalled](bool, std::string) { wCalled = true; }));
         EXPECT_EQ(wParam, (ConfigurationModule::DictionnaryType{{"key", "value"}}));
@@ -358,4 +360,4 @@ namespace
         EXPECT_TRUE(wContainer.IsSubscription());
         EXPECT_EQ(wContainer.GetType(), ANALOG1);
     }
-}
+} // namespace

@@ -72,7 +72,8 @@ namespace LocalIoProductTest
             {
                 return eFieldbusErrorType::NOT_SUPPORTED;
             }
-            mRequests.push_back({wpContainer, wpContainer->IsSubscription(), wpContainer->GetType(), wpContainer->GetServiceId()});
+            mRequests.push_back(
+                {wpContainer, wpContainer->IsSubscription(), wpContainer->GetType(), wpContainer->GetServiceId()});
             if (mRefuseRequests)
             {
                 return eFieldbusErrorType::BAD_PARAMETERS;
@@ -129,7 +130,10 @@ namespace LocalIoProductTest
         const eFunctionalMode GetDefaultFunctionalMode() const override { return ASYNCHRONOUS; }
         const eFunctionalMode GetFunctionalMode() const override { return ASYNCHRONOUS; }
         const eFieldbusErrorType SetFunctionalMode(eFunctionalMode) override { return eFieldbusErrorType::NOT_SUPPORTED; }
-        const ExtensionModule::FieldbusSettings GetCurrentSettings() override { return ExtensionModule::FieldbusSettings(-1, mName); }
+        const ExtensionModule::FieldbusSettings GetCurrentSettings() override
+        {
+            return ExtensionModule::FieldbusSettings(-1, mName);
+        }
         void AutotestYou() override {}
         const int GetActiveRequestNumber() override { return static_cast<int>(mFiled.size()); }
         void ProcessDirectAccess(ExtensionModule::eDirectOperation, CommunicationModule::InterprocessMessage&,
@@ -146,4 +150,4 @@ namespace LocalIoProductTest
         std::vector<std::pair<int, int>> mRenewals;
         std::map<eLocalIoType, LocalIoContainer*> mFiled;
     };
-}
+} // namespace LocalIoProductTest

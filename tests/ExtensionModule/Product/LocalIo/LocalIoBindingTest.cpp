@@ -155,9 +155,11 @@ namespace
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P(Cases, LocalIoBinding, ::testing::Combine(::testing::ValuesIn(ProductClasses()), ::testing::ValuesIn(scBindCases)),
+    INSTANTIATE_TEST_SUITE_P(Cases, LocalIoBinding,
+                             ::testing::Combine(::testing::ValuesIn(ProductClasses()), ::testing::ValuesIn(scBindCases)),
                              [](const ::testing::TestParamInfo<LocalIoBinding::ParamType>& arInfo) {
-                                 return std::string(std::get<0>(arInfo.param).mProductType) + "_" + std::get<1>(arInfo.param).mName;
+                                 return std::string(std::get<0>(arInfo.param).mProductType) + "_" +
+                                        std::get<1>(arInfo.param).mName;
                              });
 
     TEST_P(EveryLocalIoProduct, RefusedInitializeKeepsTheEarlierKind)
@@ -265,4 +267,4 @@ namespace
 
     // The one instantiation of the per-class fixture: it runs the EveryLocalIoProduct tests of every file here.
     INSTANTIATE_TEST_SUITE_P(Classes, EveryLocalIoProduct, ::testing::ValuesIn(ProductClasses()), ClassName);
-}
+} // namespace

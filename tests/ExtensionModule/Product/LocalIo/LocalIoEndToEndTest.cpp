@@ -20,8 +20,8 @@ namespace
     };
 
     const sEndToEndCase scCases[] = {
-        {"pulse-counter-plugin", "42", "3", 42.0, 45.0},        // a running total from 0
-        {"analog-input-plugin", "12.3456", "4", 12.346, 4.0},   // 12346 thousandths
+        {"pulse-counter-plugin", "42", "3", 42.0, 45.0},      // a running total from 0
+        {"analog-input-plugin", "12.3456", "4", 12.346, 4.0}, // 12346 thousandths
         {"temperature-sensor-plugin", "23.45", "-12.5", 23.45, -12.5},
         {"binary-input-plugin", nullptr, nullptr, 1.0, 0.0},
     };
@@ -183,4 +183,4 @@ namespace
         wpDriver.reset();
         wDrivers.Clear();
     }
-}
+} // namespace

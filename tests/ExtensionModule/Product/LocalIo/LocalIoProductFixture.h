@@ -53,57 +53,102 @@ namespace LocalIoProductTest
     inline const std::vector<sProductClass>& ProductClasses()
     {
         static const std::vector<sProductClass> scClasses = {
-            {"pulse-counter-plugin", "PULSECOUNTER", "PN15ExtensionModule12PulseCounterE",
+            {"pulse-counter-plugin",
+             "PULSECOUNTER",
+             "PN15ExtensionModule12PulseCounterE",
              {eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE1, eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2},
-             eLocalIoType::LOCALIO_ANALOG_INPUT1, true,
+             eLocalIoType::LOCALIO_ANALOG_INPUT1,
+             true,
              "Failed to initialize communication: Invalid driver provided.",
-             "Failed to initialize communication: Local I/O type setting is missing in pulse counter virtual product configuration.",
+             "Failed to initialize communication: Local I/O type setting is missing in pulse counter virtual product "
+             "configuration.",
              "Failed to initialize communication: Local I/O type setting is incompatible with pulse counter.",
              "Local I/O type setting is missing in pulse counter virtual product configuration.",
              "Local I/O type setting is incompatible with pulse counter.",
-             "Request already exists.", "Connected fieldbus driver is not LOCALIO.", "Local I/O type is not set.",
-             "No connected fieldbus driver.", "Request failed.", "No request exists.", "Unknown service.",
-             "Add request about setting is not available on PulseCounter", nullptr, "Unknown container type.",
-             "Unknown container.", "Invalid raw data format."},
-            {"analog-input-plugin", "ANALOGINPUT", "PN15ExtensionModule11AnalogInputE",
+             "Request already exists.",
+             "Connected fieldbus driver is not LOCALIO.",
+             "Local I/O type is not set.",
+             "No connected fieldbus driver.",
+             "Request failed.",
+             "No request exists.",
+             "Unknown service.",
+             "Add request about setting is not available on PulseCounter",
+             nullptr,
+             "Unknown container type.",
+             "Unknown container.",
+             "Invalid raw data format."},
+            {"analog-input-plugin",
+             "ANALOGINPUT",
+             "PN15ExtensionModule11AnalogInputE",
              {eLocalIoType::LOCALIO_ANALOG_INPUT1, eLocalIoType::LOCALIO_ANALOG_INPUT2},
-             eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2, true,
+             eLocalIoType::LOCALIO_DIGITAL_INPUT_PULSE2,
+             true,
              "Failed to initialize communication: Invalid driver provided!",
-             "Failed to initialize communication: Local I/O type setting is missing in analog input virtual product configuration!",
+             "Failed to initialize communication: Local I/O type setting is missing in analog input virtual product "
+             "configuration!",
              "Failed to initialize communication: Local I/O type setting is incompatible with analog input!",
              "Local I/O type setting is missing in analog input virtual product configuration!",
              "Local I/O type setting is incompatible with analog input!",
-             "Request already exists!", "Connected fieldbus driver is not LOCALIO!", "Local I/O type is not set!",
-             "No connected fieldbus driver!", "Request failed!", "No request exists!", "Unknown service!",
+             "Request already exists!",
+             "Connected fieldbus driver is not LOCALIO!",
+             "Local I/O type is not set!",
+             "No connected fieldbus driver!",
+             "Request failed!",
+             "No request exists!",
+             "Unknown service!",
              "Add request about setting is not available on AnalogInput",
-             "I|7|PN15ExtensionModule11AnalogInputE::AddFieldbusRequest|Request added!", "Unknown container type!",
-             "Unknown container!", "Invalid raw data format!"},
-            {"temperature-sensor-plugin", "TEMPERATURESENSOR", "PN15ExtensionModule17TemperatureSensorE",
+             "I|7|PN15ExtensionModule11AnalogInputE::AddFieldbusRequest|Request added!",
+             "Unknown container type!",
+             "Unknown container!",
+             "Invalid raw data format!"},
+            {"temperature-sensor-plugin",
+             "TEMPERATURESENSOR",
+             "PN15ExtensionModule17TemperatureSensorE",
              {eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL, eLocalIoType::LOCALIO_TEMPERATURE_PT100},
-             eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1, false,
+             eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1,
+             false,
              "Failed to initialize communication: Invalid driver provided!",
-             "Failed to initialize communication: Local I/O type setting is missing in temperature sensor virtual product configuration!",
+             "Failed to initialize communication: Local I/O type setting is missing in temperature sensor virtual product "
+             "configuration!",
              "Failed to initialize communication: Local I/O type setting is incompatible with temperature sensor!",
              "Local I/O type setting is missing in temperature sensor virtual product configuration!",
              "Local I/O type setting is incompatible with temperature sensor!",
-             "Request already exists!", "Connected fieldbus driver is not LOCALIO!", "Local I/O type is not set!",
-             "No connected fieldbus driver!", "Request failed!", "No request exists!", "Unknown service!",
+             "Request already exists!",
+             "Connected fieldbus driver is not LOCALIO!",
+             "Local I/O type is not set!",
+             "No connected fieldbus driver!",
+             "Request failed!",
+             "No request exists!",
+             "Unknown service!",
              "Add request about setting is not available on TemperatureSensor",
-             "I|7|PN15ExtensionModule17TemperatureSensorE::AddFieldbusRequest|Request added!", "Unknown container type!",
-             "Unknown container!", "Invalid raw data format!"},
-            {"binary-input-plugin", "BINARYINPUT", "PN15ExtensionModule11BinaryInputE",
+             "I|7|PN15ExtensionModule17TemperatureSensorE::AddFieldbusRequest|Request added!",
+             "Unknown container type!",
+             "Unknown container!",
+             "Invalid raw data format!"},
+            {"binary-input-plugin",
+             "BINARYINPUT",
+             "PN15ExtensionModule11BinaryInputE",
              {eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS1, eLocalIoType::LOCALIO_DIGITAL_INPUT_STATUS2},
-             eLocalIoType::LOCALIO_TEMPERATURE_PT100, false,
+             eLocalIoType::LOCALIO_TEMPERATURE_PT100,
+             false,
              "Failed to initialize communication: Invalid driver provided!",
-             "Failed to initialize communication: Local I/O type setting is missing in binary input virtual product configuration!",
+             "Failed to initialize communication: Local I/O type setting is missing in binary input virtual product "
+             "configuration!",
              "Failed to initialize communication: Local I/O type setting is incompatible with binary input!",
              "Local I/O type setting is missing in binary input virtual product configuration!",
              "Local I/O type setting is incompatible with binary input!",
-             "Request already exists!", "Connected fieldbus driver is not LOCALIO!", "Local I/O type is not set!",
-             "No connected fieldbus driver!", "Request failed!", "No request exists!", "Unknown service!",
+             "Request already exists!",
+             "Connected fieldbus driver is not LOCALIO!",
+             "Local I/O type is not set!",
+             "No connected fieldbus driver!",
+             "Request failed!",
+             "No request exists!",
+             "Unknown service!",
              "Add request about setting is not available on BinaryInput",
-             "D|7|PN15ExtensionModule11BinaryInputE::AddFieldbusRequest|Request added!", "Unknown container type!",
-             "Unknown container!", "Invalid raw data format!"},
+             "D|7|PN15ExtensionModule11BinaryInputE::AddFieldbusRequest|Request added!",
+             "Unknown container type!",
+             "Unknown container!",
+             "Invalid raw data format!"},
         };
         return scClasses;
     }
@@ -160,8 +205,8 @@ namespace LocalIoProductTest
         return Address(std::to_string(static_cast<int>(aType)));
     }
 
-    inline ConfigurationModule::sServiceConfigType Service(bool aConfigured = true, double aResolution = 1.0, double aOffset = 0.0,
-                                                           std::uint16_t aUnitId = 1)
+    inline ConfigurationModule::sServiceConfigType Service(bool aConfigured = true, double aResolution = 1.0,
+                                                           double aOffset = 0.0, std::uint16_t aUnitId = 1)
     {
         ConfigurationModule::sServiceConfigType wService;
         wService.mConfigured = aConfigured;
@@ -192,10 +237,7 @@ namespace LocalIoProductTest
             StandIn::ProductSide(*mpProduct).AttachSystemData(0, &mSystemData);
         }
 
-        void Bind(eLocalIoType aType)
-        {
-            ASSERT_TRUE(mpProduct->InitializeCommunication(mpDriver, Address(aType)));
-        }
+        void Bind(eLocalIoType aType) { ASSERT_TRUE(mpProduct->InitializeCommunication(mpDriver, Address(aType))); }
 
         // Bound to the first kind and subscribed for service 7 on channel 0; the log is cleared afterwards.
         void Subscribe(const ConfigurationModule::sServiceConfigType& arService = Service())
@@ -229,4 +271,4 @@ namespace LocalIoProductTest
         std::string wName = arInfo.param.mProductType;
         return wName;
     }
-}
+} // namespace LocalIoProductTest

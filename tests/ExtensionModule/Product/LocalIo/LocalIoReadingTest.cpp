@@ -80,13 +80,13 @@ namespace
 
     const sReadingCase scReadings[] = {
         // Analog: thousandths of the reading, valid from 3900 to 20100 inclusive; resolution 1.0 stamps 0.001.
-        {"AnalogBelowWindow", "analog-input-plugin", 1.0, {0x3B, 0x0F, 0, 0}, 2, 0.0},       // 3899
-        {"AnalogLowerBound", "analog-input-plugin", 1.0, {0x3C, 0x0F, 0, 0}, 1, 3.9},        // 3900
-        {"AnalogUpperBound", "analog-input-plugin", 1.0, {0x84, 0x4E, 0, 0}, 1, 20.1},       // 20100
-        {"AnalogAboveWindow", "analog-input-plugin", 1.0, {0x85, 0x4E, 0, 0}, 2, 0.0},       // 20101
-        {"AnalogNegative", "analog-input-plugin", 1.0, {0xFE, 0xFF, 0xFF, 0xFF}, 2, 0.0},    // -2
-        {"AnalogScaled", "analog-input-plugin", 2.5, {0x10, 0x27, 0, 0}, 1, 25.0},           // 10000 * 2.5 / 1000
-        {"AnalogFarBelowAsUnsigned", "analog-input-plugin", 1.0, {0, 0, 0, 0x80}, 2, 0.0},   // INT32_MIN, not 2^31
+        {"AnalogBelowWindow", "analog-input-plugin", 1.0, {0x3B, 0x0F, 0, 0}, 2, 0.0},     // 3899
+        {"AnalogLowerBound", "analog-input-plugin", 1.0, {0x3C, 0x0F, 0, 0}, 1, 3.9},      // 3900
+        {"AnalogUpperBound", "analog-input-plugin", 1.0, {0x84, 0x4E, 0, 0}, 1, 20.1},     // 20100
+        {"AnalogAboveWindow", "analog-input-plugin", 1.0, {0x85, 0x4E, 0, 0}, 2, 0.0},     // 20101
+        {"AnalogNegative", "analog-input-plugin", 1.0, {0xFE, 0xFF, 0xFF, 0xFF}, 2, 0.0},  // -2
+        {"AnalogScaled", "analog-input-plugin", 2.5, {0x10, 0x27, 0, 0}, 1, 25.0},         // 10000 * 2.5 / 1000
+        {"AnalogFarBelowAsUnsigned", "analog-input-plugin", 1.0, {0, 0, 0, 0x80}, 2, 0.0}, // INT32_MIN, not 2^31
         // Temperature: hundredths of a degree whatever the configured resolution.
         {"TemperaturePositive", "temperature-sensor-plugin", 5.0, {0x29, 0x09, 0, 0}, 1, 23.45},       // 2345
         {"TemperatureNegative", "temperature-sensor-plugin", 1.0, {0x1E, 0xFB, 0xFF, 0xFF}, 1, -12.5}, // -1250
@@ -119,7 +119,9 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(Cases, LocalIoReading, ::testing::ValuesIn(scReadings),
-                             [](const ::testing::TestParamInfo<sReadingCase>& arInfo) { return std::string(arInfo.param.mName); });
+                             [](const ::testing::TestParamInfo<sReadingCase>& arInfo) {
+                                 return std::string(arInfo.param.mName);
+                             });
 
     struct sFailedUpdateCase
     {
@@ -131,8 +133,14 @@ namespace
 
     // With no system datum for the service the backend takes nothing; the value is written as a default double.
     const sFailedUpdateCase scFailedUpdates[] = {
-        {"pulse-counter-plugin", 0.5, {0x05, 0, 0, 0}, "PULSECOUNTER updated service 7 fails with value: 1e+06"}, // 999997.5 + 2.5
-        {"analog-input-plugin", 1.0 / 3.0, {0xA0, 0x0F, 0, 0}, "ANALOGINPUT updated service 7 fails with value: 1.33333"}, // 4000 / 3000
+        {"pulse-counter-plugin",
+         0.5,
+         {0x05, 0, 0, 0},
+         "PULSECOUNTER updated service 7 fails with value: 1e+06"}, // 999997.5 + 2.5
+        {"analog-input-plugin",
+         1.0 / 3.0,
+         {0xA0, 0x0F, 0, 0},
+         "ANALOGINPUT updated service 7 fails with value: 1.33333"}, // 4000 / 3000
         {"analog-input-plugin", 1.0, {0x3B, 0x0F, 0, 0}, "ANALOGINPUT updated service 7 fails with value: 0"},
         {"temperature-sensor-plugin", 1.0, {0x29, 0x09, 0, 0}, "TEMPERATURESENSOR updated temperature fails with value: 23.45"},
         {"binary-input-plugin", 1.0, {0x01}, "BINARYINPUT updated status fails with value: 1"},
@@ -257,8 +265,8 @@ namespace
         ASSERT_TRUE(mpProduct->AddFieldbusRequest(5, scServiceId, Service()));
         mpProduct->SetInitialValue(5, scServiceId, 0.0, false);
         Pulses({0x02, 0, 0, 0});
-        EXPECT_EQ(LogLines(), Lines{Line("E", mrClass, "FieldbusDedicatedCallback",
-                                         "PULSECOUNTER updated service 7 fails with value: 2")});
+        EXPECT_EQ(LogLines(),
+                  Lines{Line("E", mrClass, "FieldbusDedicatedCallback", "PULSECOUNTER updated service 7 fails with value: 2")});
         StandIn::ProductSide(*mpProduct).AttachSystemData(5, &mSystemData);
         Pulses({0x03, 0, 0, 0});
         ASSERT_EQ(Updates().size(), 1u);
@@ -279,4 +287,4 @@ namespace
         ASSERT_EQ(Updates().size(), 1u);
         EXPECT_DOUBLE_EQ(Updates()[0].mValue, 42.0);
     }
-}
+} // namespace

@@ -238,9 +238,10 @@ namespace
         mpDriver->SetRefuseRequests(true);
         mpProduct.reset();
         const std::string wPunctuation = std::string(mrClass.mProductType) == "PULSECOUNTER" ? "." : "!";
-        EXPECT_EQ(LogLines(), (Lines{Line("E", mrClass, "RemoveFieldbusRequest", mrClass.mRequestFailed),
-                                     Line("E", mrClass, "RemoveFieldbusRequest",
-                                          "Request not released by the driver: its container is left to the driver" + wPunctuation)}));
+        EXPECT_EQ(LogLines(),
+                  (Lines{Line("E", mrClass, "RemoveFieldbusRequest", mrClass.mRequestFailed),
+                         Line("E", mrClass, "RemoveFieldbusRequest",
+                              "Request not released by the driver: its container is left to the driver" + wPunctuation)}));
         // The driver may still write into the container and hand it back: that reaches no product.
         ASSERT_EQ(Held(), wpContainer);
         StandIn::ClearLog();
@@ -389,4 +390,4 @@ namespace
         ASSERT_TRUE(mpProduct->AddFieldbusRequest(0, scServiceId, Service(true, 1.0, 0.0, 202)));
         EXPECT_DOUBLE_EQ(HandedOverTotal(), 0.1);
     }
-}
+} // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ExtensionModule/ILocalIoDriver.h"
-#include "StandInObjects.h"
 #include "LocalIoProductFixture.h"
+#include "StandInObjects.h"
 
 using namespace LocalIoProductTest;
 
@@ -22,9 +22,9 @@ namespace
         const char* mpName;
         const char* mpReading;
         bool mOk;
-        Bytes mBytes;         // stored and handed over, when it converts
-        double mValue;        // handed over as valid, when it converts
-        const char* mpWhy;    // the description closing the driver's error, when it does not
+        Bytes mBytes;      // stored and handed over, when it converts
+        double mValue;     // handed over as valid, when it converts
+        const char* mpWhy; // the description closing the driver's error, when it does not
     };
 
     void PrintTo(const sTemperatureCase& arCase, std::ostream* apStream)
@@ -150,12 +150,13 @@ namespace
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Readings, TemperatureReading,
-        ::testing::Combine(::testing::ValuesIn(scCases),
-                           ::testing::Values(eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL, eLocalIoType::LOCALIO_TEMPERATURE_PT100)),
-        [](const ::testing::TestParamInfo<std::tuple<sTemperatureCase, eLocalIoType>>& arInfo) {
-            return std::string(std::get<0>(arInfo.param).mpName) +
-                   (std::get<1>(arInfo.param) == eLocalIoType::LOCALIO_TEMPERATURE_PT100 ? "_Pt100" : "_Internal");
-        });
-}
+    INSTANTIATE_TEST_SUITE_P(Readings, TemperatureReading,
+                             ::testing::Combine(::testing::ValuesIn(scCases),
+                                                ::testing::Values(eLocalIoType::LOCALIO_TEMPERATURE_INTERNAL,
+                                                                  eLocalIoType::LOCALIO_TEMPERATURE_PT100)),
+                             [](const ::testing::TestParamInfo<std::tuple<sTemperatureCase, eLocalIoType>>& arInfo) {
+                                 return std::string(std::get<0>(arInfo.param).mpName) +
+                                        (std::get<1>(arInfo.param) == eLocalIoType::LOCALIO_TEMPERATURE_PT100 ? "_Pt100"
+                                                                                                              : "_Internal");
+                             });
+} // namespace

@@ -36,15 +36,15 @@ namespace ModbusProductTest
     enum eDriverKind
     {
         DRIVER_EXPIRED,
-        DRIVER_FOREIGN,  // live, named "LOCALIO"
-        DRIVER_MODBUS,   // the fixture's "MODBUSRTU" driver
+        DRIVER_FOREIGN, // live, named "LOCALIO"
+        DRIVER_MODBUS,  // the fixture's "MODBUSRTU" driver
     };
 
     enum eCardKind
     {
         CARD_NONE,
-        CARD_WITH_GROUPS,      // groups under the name of the case's driver
-        CARD_WITHOUT_GROUPS,   // groups under another name only
+        CARD_WITH_GROUPS,    // groups under the name of the case's driver
+        CARD_WITHOUT_GROUPS, // groups under another name only
     };
 
     struct sInitCase
@@ -247,7 +247,9 @@ namespace ModbusProductTest
                                                sRefusedCase{"SettingWithoutCard", true, HOLDS_NO_CARD},
                                                sRefusedCase{"SettingNotOnCard", true, HOLDS_OTHER_IDENTIFIER},
                                                sRefusedCase{"SettingOfOtherFieldbus", true, HOLDS_OTHER_FIELDBUS_TYPE}),
-                             [](const ::testing::TestParamInfo<sRefusedCase>& arInfo) { return std::string(arInfo.param.mName); });
+                             [](const ::testing::TestParamInfo<sRefusedCase>& arInfo) {
+                                 return std::string(arInfo.param.mName);
+                             });
 
     TEST_F(BristowTest, RemovalAndNewAddressReachTheDriver)
     {
@@ -345,8 +347,8 @@ namespace ModbusProductTest
         wData.SetSystemId(4, wCase.mId);
         wData.SetStatus(wCase.mStatus);
         wData.SetValue(wCase.mRawValue);
-        const bool wTextPath =
-            wCase.mFormat == ConfigurationModule::VALUE_FORMAT_STRING || wCase.mFormat == ConfigurationModule::VALUE_FORMAT_VERSION;
+        const bool wTextPath = wCase.mFormat == ConfigurationModule::VALUE_FORMAT_STRING ||
+                               wCase.mFormat == ConfigurationModule::VALUE_FORMAT_VERSION;
         if (wTextPath)
         {
             wData.SetValue(std::string("1.4.12"));
@@ -379,15 +381,20 @@ namespace ModbusProductTest
             sSettingCase{"Off5007", ConfigurationModule::VALUE_FORMAT_U16, 5007, 65535.0, CoreModule::RAW_DATA_STATUS_VALID, 0.0},
             sSettingCase{"Zero5007", ConfigurationModule::VALUE_FORMAT_U16, 5007, 0.0, CoreModule::RAW_DATA_STATUS_VALID, 1.0},
             sSettingCase{"Twelve5003", ConfigurationModule::VALUE_FORMAT_U16, 5003, 12.0, CoreModule::RAW_DATA_STATUS_VALID, 1.0},
-            sSettingCase{"NaN5009", ConfigurationModule::VALUE_FORMAT_U16, 5009, gscNaN, CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE, 1.0},
-            sSettingCase{"Off5013Timeout", ConfigurationModule::VALUE_FORMAT_S32, 5013, 65535.0, CoreModule::RAW_DATA_STATUS_TIMEOUT, 0.0},
+            sSettingCase{"NaN5009", ConfigurationModule::VALUE_FORMAT_U16, 5009, gscNaN,
+                         CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE, 1.0},
+            sSettingCase{"Off5013Timeout", ConfigurationModule::VALUE_FORMAT_S32, 5013, 65535.0,
+                         CoreModule::RAW_DATA_STATUS_TIMEOUT, 0.0},
             sSettingCase{"Error5013", ConfigurationModule::VALUE_FORMAT_U16, 5013, 0.0, CoreModule::RAW_DATA_STATUS_ERROR, 1.0},
             // Every other identifier takes the value as it is.
-            sSettingCase{"Plain5008", ConfigurationModule::VALUE_FORMAT_U16, 5008, 65535.0, CoreModule::RAW_DATA_STATUS_VALID, 65535.0},
+            sSettingCase{"Plain5008", ConfigurationModule::VALUE_FORMAT_U16, 5008, 65535.0, CoreModule::RAW_DATA_STATUS_VALID,
+                         65535.0},
             sSettingCase{"Plain4001", ConfigurationModule::VALUE_FORMAT_U16, 4001, 12.5, CoreModule::RAW_DATA_STATUS_ERROR, 12.5},
             // The format test comes first: text settings keep their text.
-            sSettingCase{"Version5003", ConfigurationModule::VALUE_FORMAT_VERSION, 5003, 65535.0, CoreModule::RAW_DATA_STATUS_VALID, 0.0},
-            sSettingCase{"String5007", ConfigurationModule::VALUE_FORMAT_STRING, 5007, 65535.0, CoreModule::RAW_DATA_STATUS_VALID, 0.0}),
+            sSettingCase{"Version5003", ConfigurationModule::VALUE_FORMAT_VERSION, 5003, 65535.0,
+                         CoreModule::RAW_DATA_STATUS_VALID, 0.0},
+            sSettingCase{"String5007", ConfigurationModule::VALUE_FORMAT_STRING, 5007, 65535.0, CoreModule::RAW_DATA_STATUS_VALID,
+                         0.0}),
         [](const ::testing::TestParamInfo<sSettingCase>& arInfo) { return std::string(arInfo.param.mName); });
 
     TEST_F(BristowTest, SettingWithoutSystemDatumIsReported)
@@ -442,4 +449,4 @@ namespace ModbusProductTest
         EXPECT_EQ(CoreModule::RAW_DATA_STATUS_VALID, wUpdates[0].mStatus);
         EXPECT_EQ(0.0, wUpdates[0].mValue);
     }
-}
+} // namespace ModbusProductTest

@@ -34,29 +34,22 @@ namespace ModbusProductTest
         const char* mVersion;
     };
 
-    std::ostream& operator<<(std::ostream& arStream, const sPlugin& arPlugin) { return arStream << arPlugin.mDeliverable; }
+    std::ostream& operator<<(std::ostream& arStream, const sPlugin& arPlugin)
+    {
+        return arStream << arPlugin.mDeliverable;
+    }
 
     const sPlugin gscPlugins[] = {
-        {"bristow-plugin", "BRISTOW", "1.1"},
-        {"custom-modbus-rtu-plugin", "CUSTOM_MODBUSRTU", "0.1"},
-        {"corbel-plugin", "CORBEL", "1.1"},
-        {"dunlin-plugin", "DUNLIN", "1.1"},
-        {"fennel-plugin", "FENNEL", "1.1"},
-        {"garnet-plugin", "GARNET", "1.1"},
-        {"hollin-plugin", "HOLLIN", "1.1"},
-        {"ivrel-plugin", "IVREL", "1.1"},
-        {"jorvel-plugin", "JORVEL", "1.1"},
-        {"kirrin-plugin", "KIRRIN", "1.1"},
-        {"larkspur-plugin", "LARKSPUR", "1.1"},
-        {"mistral-plugin", "Mistral", "1.0"},
-        {"nimbus-plugin", "NIMBUS", "1.0"},
-        {"orrin-plugin", "ORRIN", "1.0"},
-        {"quenby-plugin", "QUENBY", "1.0"},
-        {"rowan-plugin", "ROWAN", "1.1"},
-        {"sorrel-plugin", "SORREL", "1.1"},
-        {"wicken-plugin", "WICKEN", "1.1"},
-        {"tansy-plugin", "TANSY", "1.1"},
-        {"yarrow-plugin", "YARROW", "0.1"},
+        {"bristow-plugin", "BRISTOW", "1.1"},   {"custom-modbus-rtu-plugin", "CUSTOM_MODBUSRTU", "0.1"},
+        {"corbel-plugin", "CORBEL", "1.1"},     {"dunlin-plugin", "DUNLIN", "1.1"},
+        {"fennel-plugin", "FENNEL", "1.1"},     {"garnet-plugin", "GARNET", "1.1"},
+        {"hollin-plugin", "HOLLIN", "1.1"},     {"ivrel-plugin", "IVREL", "1.1"},
+        {"jorvel-plugin", "JORVEL", "1.1"},     {"kirrin-plugin", "KIRRIN", "1.1"},
+        {"larkspur-plugin", "LARKSPUR", "1.1"}, {"mistral-plugin", "Mistral", "1.0"},
+        {"nimbus-plugin", "NIMBUS", "1.0"},     {"orrin-plugin", "ORRIN", "1.0"},
+        {"quenby-plugin", "QUENBY", "1.0"},     {"rowan-plugin", "ROWAN", "1.1"},
+        {"sorrel-plugin", "SORREL", "1.1"},     {"wicken-plugin", "WICKEN", "1.1"},
+        {"tansy-plugin", "TANSY", "1.1"},       {"yarrow-plugin", "YARROW", "0.1"},
     };
 
     // Bytes currently allocated on the heap, as the allocator in use counts them.
@@ -259,4 +252,4 @@ namespace ModbusProductTest
         EXPECT_TRUE(wpDriver->LiveIds().empty());
         StandIn::Reset();
     }
-}
+} // namespace ModbusProductTest

@@ -24,17 +24,15 @@
 namespace ExtensionModule
 {
     // A product class with its access layer in view.
-    template <class TProduct>
-    class InspectablePart : public TProduct
+    template <class TProduct> class InspectablePart : public TProduct
     {
     public:
         bool IsGroupingOn() { return VormModbusRtuInspector::GroupingActive(this->AccessLayer()); }
         ConfigurationModule::GroupsConfigMap Groups() { return VormModbusRtuInspector::GroupData(this->AccessLayer()); }
     };
 
-    template <class TProduct>
-    using Inspectable = FinalProduct<InspectablePart<TProduct>>;
-}
+    template <class TProduct> using Inspectable = FinalProduct<InspectablePart<TProduct>>;
+} // namespace ExtensionModule
 
 namespace ModbusProductTest
 {
@@ -88,8 +86,9 @@ namespace ModbusProductTest
 
     inline int CountCalls(const std::vector<ScriptedModbusDriver::sCall>& arCalls, eModbusContainerRequestType aType)
     {
-        return static_cast<int>(std::count_if(arCalls.begin(), arCalls.end(),
-                                              [aType](const ScriptedModbusDriver::sCall& arCall) { return arCall.mType == aType; }));
+        return static_cast<int>(std::count_if(arCalls.begin(), arCalls.end(), [aType](const ScriptedModbusDriver::sCall& arCall) {
+            return arCall.mType == aType;
+        }));
     }
 
     // The calls the driver saw from the aFirst-th on (1-based).
@@ -111,4 +110,4 @@ namespace ModbusProductTest
         std::shared_ptr<StandIn::ProductIdentityCard> mpCard = std::make_shared<StandIn::ProductIdentityCard>();
         const ConfigurationModule::DictionnaryType mCommSettings{{"address", "7"}};
     };
-}
+} // namespace ModbusProductTest

@@ -43,8 +43,7 @@ namespace ModbusProductTest
 
     using ProductFactory = std::function<std::unique_ptr<ProductModule::VirtualProduct>()>;
 
-    template <class TProduct>
-    ProductFactory Make()
+    template <class TProduct> ProductFactory Make()
     {
         return [] { return std::unique_ptr<ProductModule::VirtualProduct>(new FinalProduct<TProduct>()); };
     }
@@ -56,29 +55,22 @@ namespace ModbusProductTest
         ProductFactory mMake;
     };
 
-    std::ostream& operator<<(std::ostream& arStream, const sProductClass& arClass) { return arStream << arClass.mClass; }
+    std::ostream& operator<<(std::ostream& arStream, const sProductClass& arClass)
+    {
+        return arStream << arClass.mClass;
+    }
 
     const sProductClass gscProductClasses[] = {
-        {"Bristow", "BRISTOW", Make<Bristow>()},
-        {"CustomModbusRtu", "CUSTOM_MODBUSRTU", Make<CustomModbusRtu>()},
-        {"Corbel", "CORBEL", Make<Corbel>()},
-        {"Dunlin", "DUNLIN", Make<Dunlin>()},
-        {"Fennel", "FENNEL", Make<Fennel>()},
-        {"Garnet", "GARNET", Make<Garnet>()},
-        {"Hollin", "HOLLIN", Make<Hollin>()},
-        {"Ivrel", "IVREL", Make<Ivrel>()},
-        {"Jorvel", "JORVEL", Make<Jorvel>()},
-        {"Kirrin", "KIRRIN", Make<Kirrin>()},
-        {"Larkspur", "LARKSPUR", Make<Larkspur>()},
-        {"Mistral", "Mistral", Make<Mistral>()},
-        {"Nimbus", "NIMBUS", Make<Nimbus>()},
-        {"Orrin", "ORRIN", Make<Orrin>()},
-        {"Quenby", "QUENBY", Make<Quenby>()},
-        {"Rowan", "ROWAN", Make<Rowan>()},
-        {"Sorrel", "SORREL", Make<Sorrel>()},
-        {"Wicken", "WICKEN", Make<Wicken>()},
-        {"Tansy", "TANSY", Make<Tansy>()},
-        {"Yarrow", "YARROW", Make<Yarrow>()},
+        {"Bristow", "BRISTOW", Make<Bristow>()},    {"CustomModbusRtu", "CUSTOM_MODBUSRTU", Make<CustomModbusRtu>()},
+        {"Corbel", "CORBEL", Make<Corbel>()},       {"Dunlin", "DUNLIN", Make<Dunlin>()},
+        {"Fennel", "FENNEL", Make<Fennel>()},       {"Garnet", "GARNET", Make<Garnet>()},
+        {"Hollin", "HOLLIN", Make<Hollin>()},       {"Ivrel", "IVREL", Make<Ivrel>()},
+        {"Jorvel", "JORVEL", Make<Jorvel>()},       {"Kirrin", "KIRRIN", Make<Kirrin>()},
+        {"Larkspur", "LARKSPUR", Make<Larkspur>()}, {"Mistral", "Mistral", Make<Mistral>()},
+        {"Nimbus", "NIMBUS", Make<Nimbus>()},       {"Orrin", "ORRIN", Make<Orrin>()},
+        {"Quenby", "QUENBY", Make<Quenby>()},       {"Rowan", "ROWAN", Make<Rowan>()},
+        {"Sorrel", "SORREL", Make<Sorrel>()},       {"Wicken", "WICKEN", Make<Wicken>()},
+        {"Tansy", "TANSY", Make<Tansy>()},          {"Yarrow", "YARROW", Make<Yarrow>()},
     };
 
     // "PN15ExtensionModule" + length and name of the class + "E::" + operation.
@@ -116,7 +108,8 @@ namespace ModbusProductTest
 
         EXPECT_FALSE(wpProduct->AddFieldbusRequest(3, 42, ConfigurationModule::sServiceConfigType()));
         EXPECT_FALSE(wpProduct->AddFieldbusRequest(3, 43, ConfigurationModule::sSettingConfigType()));
-        const std::vector<StandIn::LogEntry> wEntries = TestSupport::EntriesFrom(OriginOf(GetParam().mClass, "AddFieldbusRequest"));
+        const std::vector<StandIn::LogEntry> wEntries =
+            TestSupport::EntriesFrom(OriginOf(GetParam().mClass, "AddFieldbusRequest"));
         ASSERT_EQ(2u, wEntries.size());
         EXPECT_EQ(LOG_DEBUG, wEntries[0].mLevel);
         EXPECT_EQ("Error : " + wType + " (3" + wSeparator + "42) settings not supplied and not found !", wEntries[0].mText);
@@ -145,7 +138,9 @@ namespace ModbusProductTest
     }
 
     INSTANTIATE_TEST_SUITE_P(Classes, ProductClassTest, ::testing::ValuesIn(gscProductClasses),
-                             [](const ::testing::TestParamInfo<sProductClass>& arInfo) { return std::string(arInfo.param.mClass); });
+                             [](const ::testing::TestParamInfo<sProductClass>& arInfo) {
+                                 return std::string(arInfo.param.mClass);
+                             });
 
     // --- CustomModbusRtu ---------------------------------------------------------------------
 
@@ -233,7 +228,8 @@ namespace ModbusProductTest
         ASSERT_TRUE(mrProduct.AddFieldbusRequest(1, 2, Service(120)));
         EXPECT_TRUE(TestSupport::EntriesFrom(OriginOf("CustomModbusRtu", "AddFieldbusRequest")).empty());
         EXPECT_TRUE(mrProduct.RemoveFieldbusRequest(1, 2));
-        const std::vector<StandIn::LogEntry> wRemoval = TestSupport::EntriesFrom(OriginOf("CustomModbusRtu", "RemoveFieldbusRequest"));
+        const std::vector<StandIn::LogEntry> wRemoval =
+            TestSupport::EntriesFrom(OriginOf("CustomModbusRtu", "RemoveFieldbusRequest"));
         ASSERT_EQ(1u, wRemoval.size());
         EXPECT_EQ(LOG_INFORMATION, wRemoval[0].mLevel);
         EXPECT_TRUE(wRemoval[0].mOriginOnly);
@@ -282,11 +278,9 @@ namespace ModbusProductTest
             int mExpected;
         };
         const sCase wCases[] = {
-            {"no card", false, false, nullptr, false, 0},
-            {"no groups for the driver", true, false, "OTHER", false, 0},
+            {"no card", false, false, nullptr, false, 0},          {"no groups for the driver", true, false, "OTHER", false, 0},
             {"expired driver", true, true, "MODBUSRTU", false, 0}, // none added by the expired call
-            {"empty table", true, false, "MODBUSRTU", true, 1},
-            {"groups", true, false, "MODBUSRTU", false, 1},
+            {"empty table", true, false, "MODBUSRTU", true, 1},    {"groups", true, false, "MODBUSRTU", false, 1},
         };
         for (const sCase& wCase : wCases)
         {
@@ -341,9 +335,10 @@ namespace ModbusProductTest
         EXPECT_EQ(1u, TestSupport::EntriesFrom("PN15ExtensionModule13VormModbusRtuE::SendRequest").size());
     }
 
-    INSTANTIATE_TEST_SUITE_P(Classes, TimeSynchronisedTest,
-                             ::testing::Values(gscProductClasses[2], gscProductClasses[3]),
-                             [](const ::testing::TestParamInfo<sProductClass>& arInfo) { return std::string(arInfo.param.mClass); });
+    INSTANTIATE_TEST_SUITE_P(Classes, TimeSynchronisedTest, ::testing::Values(gscProductClasses[2], gscProductClasses[3]),
+                             [](const ::testing::TestParamInfo<sProductClass>& arInfo) {
+                                 return std::string(arInfo.param.mClass);
+                             });
 
     TEST_F(ModbusProductFixture, OtherProductsSendNoBroadcast)
     {
@@ -387,4 +382,4 @@ namespace ModbusProductTest
         EXPECT_EQ(0, CountCalls(wCalls, MODBUS_REQ_REMOVE));
         EXPECT_EQ(4u, mpDriver->LiveIds().size());
     }
-}
+} // namespace ModbusProductTest
