@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "AccessRecords.h"
 #include "ConstantTimeDriver.h"
 #include "ExtensionModule/Access/VormModbusRtu.h"
 #include "StandInBackend.h"
@@ -23,20 +24,7 @@ namespace Bench
         constexpr std::size_t gcGroupSize = 10;
         constexpr std::uint16_t gcFirstRegister = 1000;
 
-        sServiceConfigType Service(std::uint16_t aAddress, std::uint16_t aLength, eValueFormatType aFormat,
-                                   std::int16_t aGroupId = 0)
-        {
-            sServiceConfigType wService;
-            wService.mConfigured = true;
-            wService.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
-            wService.mAccessConfigured = true;
-            wService.mAddress = aAddress;
-            wService.mLength = aLength;
-            wService.mFormatId = aFormat;
-            wService.mPriority = 1;
-            wService.mGroupId = aGroupId;
-            return wService;
-        }
+        using TestSupport::Service;
 
         // Two bytes a register, high byte first, as the driver hands them over.
         Bytes RegisterBytes(std::size_t aCount, const std::function<std::uint16_t(std::size_t)>& arRegister)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "AccessRecords.h"
 #include "ExtensionModule/Access/VormModbusRtu.h"
 #include "ScriptedModbusDriver.h"
 #include "VormModbusRtuInspector.h"
@@ -23,36 +24,6 @@ namespace TestSupport
         CoreModule::eSystemDataType mType;
         CoreModule::RawData mData;
     };
-
-    // A cyclic read of aLength registers from aAddress, priority 1.
-    inline ConfigurationModule::sServiceConfigType Service(std::uint16_t aAddress, std::uint16_t aLength,
-                                                           ConfigurationModule::eValueFormatType aFormat,
-                                                           std::int16_t aGroupId = 0)
-    {
-        ConfigurationModule::sServiceConfigType wService;
-        wService.mConfigured = true;
-        wService.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
-        wService.mAccessConfigured = true;
-        wService.mAddress = aAddress;
-        wService.mLength = aLength;
-        wService.mFormatId = aFormat;
-        wService.mPriority = 1;
-        wService.mGroupId = aGroupId;
-        return wService;
-    }
-
-    inline ConfigurationModule::sSettingConfigType Setting(std::uint16_t aAddress, std::uint16_t aLength,
-                                                           ConfigurationModule::eValueFormatType aFormat,
-                                                           std::int16_t aGroupId = 0)
-    {
-        ConfigurationModule::sSettingConfigType wSetting;
-        wSetting.mConfigured = true;
-        wSetting.mAddress = aAddress;
-        wSetting.mLength = aLength;
-        wSetting.mFormatId = aFormat;
-        wSetting.mGroupId = aGroupId;
-        return wSetting;
-    }
 
     // What the receivers do after recording a delivery: given the data alone, or the receiver's type and the data.
     class DeliveryHook
