@@ -80,27 +80,6 @@ void operator delete[](void* apMemory, std::size_t) noexcept
 
 namespace
 {
-    // The example with back-to-back cycles, its register map where the example is.
-    std::string BackToBackExample()
-    {
-        std::ifstream wExample(TestHost::Example("bristow-simulated.json"));
-        std::string wText((std::istreambuf_iterator<char>(wExample)), std::istreambuf_iterator<char>());
-        for (const auto& wEdit : {std::make_pair(std::string("\"cycle_ms\": 250"), std::string("\"cycle_ms\": 0")),
-                                  std::make_pair(std::string("\"bristow-registers.json\""),
-                                                 "\"" + TestHost::Example("bristow-registers.json") + "\"")})
-        {
-            const size_t wAt = wText.find(wEdit.first);
-            EXPECT_NE(wAt, std::string::npos) << wEdit.first;
-            if (wAt != std::string::npos)
-            {
-                wText.replace(wAt, wEdit.first.size(), wEdit.second);
-            }
-        }
-        const std::string wPath = TestHost::TempPath("bristow-memory.json");
-        std::ofstream(wPath) << wText;
-        return wPath;
-    }
-
     // Peak bytes in use while the program runs aCycles cycles; what it prints is thrown away
     // (a stream without a buffer), so only the host's own keeping counts.
     long long PeakOfRun(const std::string& arConfig, int aCycles)
@@ -121,7 +100,7 @@ namespace
 
     TEST(HostMemoryTest, LongerRunsOfTheProgramNeedNoMoreMemory)
     {
-        const std::string wConfig = BackToBackExample();
+        const std::string wConfig = TestHost::BackToBackExample("bristow-memory.json");
         const long long wShort = PeakOfRun(wConfig, 50);
         const long long wLong = PeakOfRun(wConfig, 450);
         std::remove(wConfig.c_str());

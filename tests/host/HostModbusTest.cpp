@@ -367,19 +367,7 @@ namespace
 
     TEST(HostModbusProgramTest, CyclesOptionBackToBackPrintsExactlyThoseCyclesAndTheSummary)
     {
-        // The example with back-to-back cycles; the register map stays where the example is.
-        std::ifstream wExample(TestHost::Example("bristow-simulated.json"));
-        std::string wText((std::istreambuf_iterator<char>(wExample)), std::istreambuf_iterator<char>());
-        for (const auto& wEdit : {std::make_pair(std::string("\"cycle_ms\": 250"), std::string("\"cycle_ms\": 0")),
-                                  std::make_pair(std::string("\"bristow-registers.json\""),
-                                                 "\"" + TestHost::Example("bristow-registers.json") + "\"")})
-        {
-            const size_t wAt = wText.find(wEdit.first);
-            ASSERT_NE(wAt, std::string::npos) << wEdit.first;
-            wText.replace(wAt, wEdit.first.size(), wEdit.second);
-        }
-        const std::string wPath = TestHost::TempPath("bristow-back-to-back.json");
-        std::ofstream(wPath) << wText;
+        const std::string wPath = TestHost::BackToBackExample("bristow-back-to-back.json");
 
         const auto wRun = TestHost::RunHost({"--cycles", "3", wPath});
         std::remove(wPath.c_str());

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -86,5 +88,27 @@ namespace TestHost
     inline std::string TempPath(const std::string& arName)
     {
         return ::testing::TempDir() + std::to_string(::getpid()) + "-" + arName;
+    }
+
+    // The example with back-to-back cycles, its register map where the example is, written to a
+    // temporary file of that name; the file's path.
+    inline std::string BackToBackExample(const std::string& arFileName)
+    {
+        std::ifstream wExample(Example("bristow-simulated.json"));
+        std::string wText((std::istreambuf_iterator<char>(wExample)), std::istreambuf_iterator<char>());
+        for (const auto& wEdit :
+             {std::make_pair(std::string("\"cycle_ms\": 250"), std::string("\"cycle_ms\": 0")),
+              std::make_pair(std::string("\"bristow-registers.json\""), "\"" + Example("bristow-registers.json") + "\"")})
+        {
+            const size_t wAt = wText.find(wEdit.first);
+            EXPECT_NE(wAt, std::string::npos) << wEdit.first;
+            if (wAt != std::string::npos)
+            {
+                wText.replace(wAt, wEdit.first.size(), wEdit.second);
+            }
+        }
+        const std::string wPath = TempPath(arFileName);
+        std::ofstream(wPath) << wText;
+        return wPath;
     }
 } // namespace TestHost
