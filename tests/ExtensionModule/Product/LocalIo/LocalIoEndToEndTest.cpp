@@ -32,12 +32,8 @@ namespace
         void SetUp() override
         {
             StandIn::Reset();
-            TestSupport::PluginLoader& wrLoader = Plugin("local-io-driver-plugin");
-            ASSERT_TRUE(wrLoader.IsLoaded()) << wrLoader.Error();
-            // The extension manager connects the driver's asynchronous callable to the containers' result callback.
-            ASSERT_TRUE(wrLoader.Register()(mDrivers, 1));
-            ASSERT_EQ(mDrivers.GetDrivers().size(), 1u);
-            mpDriver = mDrivers.GetDrivers()[0].second;
+            mpDriver = RegisterLocalIoDriver(mDrivers);
+            ASSERT_NE(mpDriver, nullptr);
             mpInputs = StandIn::PublishedLocalIoDriver();
             ASSERT_NE(mpInputs, nullptr);
         }
@@ -141,8 +137,8 @@ namespace
     {
         StandIn::Reset();
         StandIn::ExtensionManager wDrivers;
-        ASSERT_TRUE(Plugin("local-io-driver-plugin").Register()(wDrivers, 1));
-        std::shared_ptr<ExtensionModule::IFieldbusDriver> wpDriver = wDrivers.GetDrivers().at(0).second;
+        std::shared_ptr<ExtensionModule::IFieldbusDriver> wpDriver = RegisterLocalIoDriver(wDrivers);
+        ASSERT_NE(wpDriver, nullptr);
         ExtensionModule::ILocalIoDriver* wpInputs = StandIn::PublishedLocalIoDriver();
         ASSERT_NE(wpInputs, nullptr);
 

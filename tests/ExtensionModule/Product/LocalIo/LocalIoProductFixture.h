@@ -195,6 +195,24 @@ namespace LocalIoProductTest
         return wManager.GetProducts().front().second;
     }
 
+    // The local-I/O driver plug-in registered with arDrivers, as the backend registers it (which also connects the
+    // driver's asynchronous callable); null, with a failure, when it cannot be.
+    inline std::shared_ptr<ExtensionModule::IFieldbusDriver> RegisterLocalIoDriver(StandIn::ExtensionManager& arDrivers)
+    {
+        TestSupport::PluginLoader& wrLoader = Plugin("local-io-driver-plugin");
+        if (!wrLoader.IsLoaded() || wrLoader.Register() == nullptr)
+        {
+            ADD_FAILURE() << "cannot load " << wrLoader.Path() << ": " << wrLoader.Error();
+            return nullptr;
+        }
+        if (!wrLoader.Register()(arDrivers, 1) || arDrivers.GetDrivers().size() != 1)
+        {
+            ADD_FAILURE() << "local-io-driver-plugin registered no driver";
+            return nullptr;
+        }
+        return arDrivers.GetDrivers().front().second;
+    }
+
     inline ConfigurationModule::DictionnaryType Address(const std::string& arValue)
     {
         return {{"address", arValue}};

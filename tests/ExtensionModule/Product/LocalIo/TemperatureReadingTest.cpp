@@ -71,11 +71,8 @@ namespace
         void SetUp() override
         {
             StandIn::Reset();
-            TestSupport::PluginLoader& wrLoader = Plugin("local-io-driver-plugin");
-            ASSERT_TRUE(wrLoader.IsLoaded()) << wrLoader.Error();
-            ASSERT_TRUE(wrLoader.Register()(mDrivers, 1));
-            ASSERT_EQ(mDrivers.GetDrivers().size(), 1u);
-            mpDriver = mDrivers.GetDrivers()[0].second;
+            mpDriver = RegisterLocalIoDriver(mDrivers);
+            ASSERT_NE(mpDriver, nullptr);
             // As the backend's callable, and it also tells which container the driver reported.
             mpDriver->ConnectAsyncRequestCallBack([this](ExtensionModule::IContainer* apContainer, bool aHasResult) {
                 if (aHasResult && apContainer != nullptr)
