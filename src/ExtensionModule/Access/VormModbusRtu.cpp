@@ -20,14 +20,6 @@ namespace ExtensionModule
     using AccessText::gcAddressKey;
     using AccessText::ToText;
 
-    namespace
-    {
-        std::string Origin(const VormModbusRtu*, const char* apOperation)
-        {
-            return AccessLog::Origin(apOperation);
-        }
-    } // namespace
-
     VormModbusRtu::VormModbusRtu(std::string aProductType, tUpdateVirtualProduct aServiceFunction,
                                  tUpdateVirtualProduct aSettingFunction)
         : mFieldbusSettings(), mContainerMap(), mContainerMapMutex(), mpFieldbusDriver(), mProductType(std::move(aProductType)),
@@ -82,7 +74,7 @@ namespace ExtensionModule
     bool VormModbusRtu::Initialize(std::weak_ptr<IFieldbusDriver> apDriver,
                                    const ConfigurationModule::DictionnaryType& arCommSettings)
     {
-        const std::string wOrigin = Origin(this, "Initialize");
+        const std::string wOrigin = AccessLog::Origin("Initialize");
         LoggingModule::LoggerManager::LogInformationObjectMethod(gcModule, wOrigin);
         std::shared_ptr<IFieldbusDriver> wpDriver = apDriver.lock();
         if (!wpDriver || wpDriver->GetName() != "MODBUSRTU")
@@ -115,7 +107,7 @@ namespace ExtensionModule
 
     bool VormModbusRtu::Update(const ConfigurationModule::DictionnaryType& arCommSettings)
     {
-        const std::string wOrigin = Origin(this, "Update");
+        const std::string wOrigin = AccessLog::Origin("Update");
         LoggingModule::LoggerManager::LogInformationObjectMethod(gcModule, wOrigin);
         auto wNewAddressIt = arCommSettings.find(gcAddressKey);
         if (wNewAddressIt == arCommSettings.end())
@@ -197,13 +189,14 @@ namespace ExtensionModule
     {
         if (!aSettings.mConfigured)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "AddRequest"), "Settings item(s) missing .");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin("AddRequest"),
+                                                          "Settings item(s) missing .");
             return false;
         }
         eModbusContainerRequestType wType = MODBUS_REQ_DIAG_READ;
         if (!RequestBuilding::ServiceRequestType(aSettings, wType))
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "AddRequest"),
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin("AddRequest"),
                                                           "Unsupported request type " +
                                                               ToText(static_cast<std::int32_t>(aSettings.mType)));
             return false;
@@ -215,7 +208,7 @@ namespace ExtensionModule
         {
             return false;
         }
-        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddRequest"),
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("AddRequest"),
                                                       mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) +
                                                           ") request added.");
         return true;
@@ -226,7 +219,7 @@ namespace ExtensionModule
     {
         if (!aSettings.mConfigured)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "AddRequest"), "Settings item(s) missing.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin("AddRequest"), "Settings item(s) missing.");
             return false;
         }
         auto* wpContainer = new ModbusContainer(MODBUS_REQ_DATA_LONG_TIME_READ, MakeResultCallback(CoreModule::SettingType));
@@ -236,7 +229,7 @@ namespace ExtensionModule
         {
             return false;
         }
-        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddRequest"),
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("AddRequest"),
                                                       mProductType + " (" + ToText(aChannelId) + ", " + ToText(aSettingId) +
                                                           ") request added.");
         return true;
@@ -275,7 +268,7 @@ namespace ExtensionModule
     {
         if (!SendRequest(apContainer))
         {
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddFieldbusRequest"),
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("AddFieldbusRequest"),
                                                           "Fail to add fielbus request (ReqId) : " +
                                                               ToText(apContainer->GetFieldbusRequestId()));
             // The driver did not take it and nothing else refers to it: it is discarded here, so the
@@ -321,7 +314,7 @@ namespace ExtensionModule
         auto wIt = mContainerMap.find(static_cast<std::uint64_t>(aRequestId));
         if (wIt == mContainerMap.end())
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "RemoveFieldbusRequest"),
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin("RemoveFieldbusRequest"),
                                                           "No request is active.");
             return false;
         }
@@ -339,7 +332,7 @@ namespace ExtensionModule
         {
             // Withdrawn from inside its own call-back, it goes once that call-back has returned.
             mpAnswerRouting->Discard(wpContainer);
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "RemoveFieldbusRequest"),
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("RemoveFieldbusRequest"),
                                                           "Delete ModbusContainer");
         }
         return true;
@@ -377,12 +370,13 @@ namespace ExtensionModule
         std::shared_ptr<IFieldbusDriver> wpDriver = mpFieldbusDriver.lock();
         if (!wpDriver)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "SendRequest"), "No connected fieldbus driver.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin("SendRequest"),
+                                                          "No connected fieldbus driver.");
             return false;
         }
         if (wpDriver->Request(apContainer) != eFieldbusErrorType::NO_ERROR)
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, "SendRequest"), "Request failed.");
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin("SendRequest"), "Request failed.");
             return false;
         }
         return true;

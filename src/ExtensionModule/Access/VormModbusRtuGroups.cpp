@@ -20,14 +20,6 @@ namespace ExtensionModule
     using AccessText::AddressOf;
     using AccessText::ToText;
 
-    namespace
-    {
-        std::string Origin(const VormModbusRtu*, const char* apOperation)
-        {
-            return AccessLog::Origin(apOperation);
-        }
-    } // namespace
-
     bool VormModbusRtu::RemoveRequest(int aChannelId, std::uint16_t aServiceId)
     {
         return RemoveSingleOrGroupedRequest(aChannelId, aServiceId);
@@ -105,7 +97,7 @@ namespace ExtensionModule
         auto wGroupIt = mGroupData.find(aGroupId);
         if (wGroupIt == mGroupData.end())
         {
-            LoggingModule::LoggerManager::LogErrorMessage(gcModule, Origin(this, apOperation),
+            LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin(apOperation),
                                                           "No configuration found for group " + ToText(aGroupId));
             return false;
         }
@@ -119,8 +111,9 @@ namespace ExtensionModule
         // the next one is delivered.
         if (!AddFieldbusRequest(wpGroup))
         {
-            LoggingModule::LoggerManager::LogDebugMessage(
-                gcModule, Origin(this, apOperation), mProductType + "group request (" + ToText(aGroupId) + ") can not be added");
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin(apOperation),
+                                                          mProductType + "group request (" + ToText(aGroupId) +
+                                                              ") can not be added");
             return false;
         }
         std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
@@ -163,7 +156,7 @@ namespace ExtensionModule
             std::uint16_t wDropped = 0;
             mRequestCache.GetAndRemoveGroupRequest(aGroupId, wDropped);
         }
-        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, apOperation),
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin(apOperation),
                                                       "Remove group request of GID: " + ToText(aGroupId) +
                                                           " and FBID: " + ToText(wGroupRequestId));
         SendGroupRequest(aGroupId, apOperation);
@@ -204,7 +197,7 @@ namespace ExtensionModule
                 mRequestCache.RemoveSingleRequest(wRequestId);
                 mServiceList.SetServiceContainer(aGroupId, wpContainer);
             }
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddSingleOrGroupedRequest"),
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("AddSingleOrGroupedRequest"),
                                                           "Remove group request of GID: " + ToText(aGroupId) +
                                                               " and FBID: " + ToText(wRequestId));
         }
@@ -233,7 +226,7 @@ namespace ExtensionModule
         }
         if (aLogWithdrawal)
         {
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, "AddSingleOrGroupedRequest"),
+            LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("AddSingleOrGroupedRequest"),
                                                           "Remove group request of GID: " + ToText(aGroupId) +
                                                               " and FBID: " + ToText(wGroupRequestId));
         }
@@ -259,7 +252,7 @@ namespace ExtensionModule
             return false;
         }
         const std::uint64_t wRequestId = apContainer->GetFieldbusRequestId();
-        LoggingModule::LoggerManager::LogDebugMessage(gcModule, Origin(this, apOperation),
+        LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin(apOperation),
                                                       mProductType + " single request added (" + ToText(wRequestId) + ")");
         std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
         mRequestCache.AddSingleRequest(aGroupId, static_cast<std::uint16_t>(wRequestId));
@@ -294,7 +287,7 @@ namespace ExtensionModule
     bool VormModbusRtu::RemoveSingleOrGroupedRequest(int aChannelId, std::uint16_t aServiceId)
     {
         std::lock_guard<std::mutex> wLock(mContainerMapMutex);
-        const std::string wOrigin = Origin(this, "RemoveSingleOrGroupedRequest");
+        const std::string wOrigin = AccessLog::Origin("RemoveSingleOrGroupedRequest");
         const std::string wRequestText = mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ")";
         std::uint16_t wRequestId = 0;
         std::uint16_t wGroupId = 0;
