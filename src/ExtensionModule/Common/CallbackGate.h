@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -55,11 +56,11 @@ namespace ExtensionModule
             auto wIt = Find(wSelf);
             if (wIt == mInside.end())
             {
-                mInside.emplace_back(wSelf, 1);
+                mInside.push_back(sEntry{wSelf, 1, {}});
             }
             else
             {
-                ++wIt->second;
+                ++wIt->mDepth;
             }
             return Pass(this);
         }
@@ -72,7 +73,7 @@ namespace ExtensionModule
             mClosed = true;
             const std::thread::id wSelf = std::this_thread::get_id();
             mIdle.wait(wLock,
-                       [this, wSelf] { return mInside.empty() || (mInside.size() == 1 && mInside.front().first == wSelf); });
+                       [this, wSelf] { return mInside.empty() || (mInside.size() == 1 && mInside.front().mThread == wSelf); });
         }
 
         bool IsClosed() const
@@ -89,35 +90,67 @@ namespace ExtensionModule
             return Find(std::this_thread::get_id()) != mInside.end();
         }
 
+        // Runs aAction now, or, when the calling thread is inside a call through this gate, once its
+        // outermost call has left (also by an exception): how a call deletes what it is executing.
+        void AfterCallsOfThisThread(std::function<void()> aAction)
+        {
+            {
+                std::lock_guard<std::mutex> wLock(mMutex);
+                auto wIt = Find(std::this_thread::get_id());
+                if (wIt != mInside.end())
+                {
+                    wIt->mAfterwards.push_back(std::move(aAction));
+                    return;
+                }
+            }
+            aAction();
+        }
+
     private:
-        using tEntries = std::vector<std::pair<std::thread::id, int>>;
+        // A thread inside, how deep (a call-back may call back again on its thread), and what runs
+        // when its outermost call leaves.
+        struct sEntry
+        {
+            std::thread::id mThread;
+            int mDepth;
+            std::vector<std::function<void()>> mAfterwards;
+        };
+        using tEntries = std::vector<sEntry>;
 
         tEntries::iterator Find(std::thread::id aThread)
         {
             return std::find_if(mInside.begin(), mInside.end(),
-                                [aThread](const auto& arEntry) { return arEntry.first == aThread; });
+                                [aThread](const sEntry& arEntry) { return arEntry.mThread == aThread; });
         }
         tEntries::const_iterator Find(std::thread::id aThread) const
         {
             return std::find_if(mInside.begin(), mInside.end(),
-                                [aThread](const auto& arEntry) { return arEntry.first == aThread; });
+                                [aThread](const sEntry& arEntry) { return arEntry.mThread == aThread; });
         }
 
+        // What the outermost call left to run goes after the lock is let go.
         void Leave() noexcept
         {
-            std::lock_guard<std::mutex> wLock(mMutex);
-            auto wIt = Find(std::this_thread::get_id());
-            if (wIt != mInside.end() && --wIt->second == 0)
+            std::vector<std::function<void()>> wAfterwards;
             {
-                mInside.erase(wIt);
-                mIdle.notify_all();
+                std::lock_guard<std::mutex> wLock(mMutex);
+                auto wIt = Find(std::this_thread::get_id());
+                if (wIt != mInside.end() && --wIt->mDepth == 0)
+                {
+                    wAfterwards.swap(wIt->mAfterwards);
+                    mInside.erase(wIt);
+                    mIdle.notify_all();
+                }
+            }
+            for (std::function<void()>& wrAction : wAfterwards)
+            {
+                wrAction();
             }
         }
 
         mutable std::mutex mMutex;
         std::condition_variable mIdle;
         bool mClosed = false;
-        // Threads inside, with how deep each is (a call-back may call back again on its thread).
         tEntries mInside;
     };
 } // namespace ExtensionModule

@@ -84,6 +84,32 @@ namespace ExtensionModule
             EXPECT_EQ(wClosed.wait_for(gcBound), std::future_status::ready) << "the thrown call stayed inside";
         }
 
+        TEST(CallbackGateTest, WhatACallLeavesToRunWaitsForItsOutermostCallAlsoOnAnException)
+        {
+            CallbackGate wGate;
+            int wRuns = 0;
+            wGate.AfterCallsOfThisThread([&wRuns] { ++wRuns; });
+            EXPECT_EQ(wRuns, 1) << "outside every call it runs at once";
+            try
+            {
+                CallbackGate::Pass wOuter = wGate.Enter();
+                {
+                    CallbackGate::Pass wInner = wGate.Enter();
+                    wGate.AfterCallsOfThisThread([&wRuns] { ++wRuns; });
+                }
+                EXPECT_EQ(wRuns, 1) << "ran before the outermost call left";
+                throw std::runtime_error("receiver failed");
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+            EXPECT_EQ(wRuns, 2);
+            // A call on another thread is not this thread's: its action runs at once.
+            CallbackGate::Pass wHere = wGate.Enter();
+            std::thread([&] { wGate.AfterCallsOfThisThread([&wRuns] { ++wRuns; }); }).join();
+            EXPECT_EQ(wRuns, 3);
+        }
+
         TEST(CallbackGateTest, ConcurrentCallsNeverRunAfterClose)
         {
             CallbackGate wGate;

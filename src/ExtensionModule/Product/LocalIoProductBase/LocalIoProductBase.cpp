@@ -5,68 +5,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <mutex>
 #include <sstream>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "ExtensionModule/ExtensionModuleToolbox.h"
 #include "LoggingModule/LoggerManager.h"
 
 namespace ExtensionModule
 {
-    struct LocalIoProductBase::sReadingLink
-    {
-        CallbackGate mGate;
-        std::mutex mRetiredMutex;
-        // Withdrawn from inside a reading, with the thread of that reading.
-        std::vector<std::pair<std::thread::id, std::unique_ptr<LocalIoContainer>>> mRetired;
-
-        void Retire(LocalIoContainer* apContainer)
-        {
-            std::unique_ptr<LocalIoContainer> wpContainer(apContainer);
-            std::lock_guard<std::mutex> wLock(mRetiredMutex);
-            mRetired.emplace_back(std::this_thread::get_id(), std::move(wpContainer));
-        }
-
-        // Leaving the outermost reading on this thread: what it withdrew goes now. Also on an exception.
-        class sReaper
-        {
-        public:
-            explicit sReaper(sReadingLink& arLink) : mrLink(arLink) {}
-            sReaper(const sReaper&) = delete;
-            sReaper& operator=(const sReaper&) = delete;
-            ~sReaper()
-            {
-                if (mrLink.mGate.IsEnteredByThisThread())
-                {
-                    return;
-                }
-                std::vector<std::unique_ptr<LocalIoContainer>> wDone;
-                {
-                    std::lock_guard<std::mutex> wLock(mrLink.mRetiredMutex);
-                    const std::thread::id wSelf = std::this_thread::get_id();
-                    for (auto wIt = mrLink.mRetired.begin(); wIt != mrLink.mRetired.end();)
-                    {
-                        if (wIt->first == wSelf)
-                        {
-                            wDone.push_back(std::move(wIt->second));
-                            wIt = mrLink.mRetired.erase(wIt);
-                        }
-                        else
-                        {
-                            ++wIt;
-                        }
-                    }
-                }
-            }
-
-        private:
-            sReadingLink& mrLink;
-        };
-    };
-
     namespace
     {
         const char* const scDriverName = "LOCALIO";
@@ -111,13 +56,13 @@ namespace ExtensionModule
 
     LocalIoProductBase::LocalIoProductBase(const sProductProfile& arProfile)
         : VirtualProduct(), mpProfile(&arProfile), mType(eLocalIoType::LOCALIO_NONE), mpContainer(nullptr),
-          mpReadingLink(std::make_shared<sReadingLink>())
+          mpReadingGate(std::make_shared<CallbackGate>())
     {
     }
 
     LocalIoProductBase::LocalIoProductBase(const LocalIoProductBase& arOther)
         : VirtualProduct(arOther), mpProfile(arOther.mpProfile), mType(arOther.mType), mpContainer(nullptr),
-          mpReadingLink(std::make_shared<sReadingLink>())
+          mpReadingGate(std::make_shared<CallbackGate>())
     {
     }
 
@@ -326,10 +271,10 @@ namespace ExtensionModule
 
     void LocalIoProductBase::HandOver(CoreModule::RawData& arRawData, const std::string& arWhat)
     {
-        const std::shared_ptr<sReadingLink> wpLink = mpReadingLink;
+        const std::shared_ptr<CallbackGate> wpGate = mpReadingGate;
         const bool wTaken = UpdateSystemDataFromRawData(arRawData);
         // A closed gate: the backend let the product go while it took the value, nothing of it is left.
-        if (!wTaken && !wpLink->mGate.IsClosed())
+        if (!wTaken && !wpGate->IsClosed())
         {
             std::ostringstream wText;
             wText << GetProductType() << " updated " << arWhat << " fails with value: " << arRawData.GetValue();
@@ -381,17 +326,16 @@ namespace ExtensionModule
 
     void LocalIoProductBase::CloseDeliveries()
     {
-        mpReadingLink->mGate.Close();
+        mpReadingGate->Close();
     }
 
     IContainer::ResultProcessingCallback LocalIoProductBase::MakeResultCallback()
     {
-        return [wpLink = mpReadingLink, this](IContainer* apContainer) {
-            // Copies on the stack: a reading may end the subscription or the product, and so delete the
-            // container that holds this callable. The reaper goes last, after the pass.
-            const std::shared_ptr<sReadingLink> wpOwnLink = wpLink;
-            const sReadingLink::sReaper wReaper(*wpOwnLink);
-            const CallbackGate::Pass wPass = wpOwnLink->mGate.Enter();
+        return [wpGate = mpReadingGate, this](IContainer* apContainer) {
+            // A copy on the stack: a reading may end the subscription or the product, and so delete the
+            // container that holds this callable; what it withdraws goes when the pass has left.
+            const std::shared_ptr<CallbackGate> wpOwnGate = wpGate;
+            const CallbackGate::Pass wPass = wpOwnGate->Enter();
             if (wPass)
             {
                 FieldbusDedicatedCallback(apContainer);
@@ -401,14 +345,7 @@ namespace ExtensionModule
 
     void LocalIoProductBase::DeleteContainer(LocalIoContainer* apContainer)
     {
-        if (mpReadingLink->mGate.IsEnteredByThisThread())
-        {
-            mpReadingLink->Retire(apContainer);
-        }
-        else
-        {
-            delete apContainer;
-        }
+        mpReadingGate->AfterCallsOfThisThread([apContainer] { delete apContainer; });
     }
 
     std::string LocalIoProductBase::Origin(const char* apOperation) const

@@ -96,10 +96,6 @@ namespace ExtensionModule
     private:
         template <class> friend class FinalProduct;
 
-        // What a container's result callable reaches: the gate to the product, and the containers withdrawn
-        // from inside a reading, which wait there until that reading has returned.
-        struct sReadingLink;
-
         // First thing in the destructor of the product's final type, while the object is still whole:
         // readings from then on are dropped, and one running on another thread is waited for.
         void CloseDeliveries();
@@ -127,6 +123,7 @@ namespace ExtensionModule
         // The product's one container, made by AddFieldbusRequest and null while the product holds no request: held
         // here rather than in each class, so that subscription, removal and the checks of a reading exist once.
         LocalIoContainer* mpContainer;
-        std::shared_ptr<sReadingLink> mpReadingLink;
+        // Shared with every result callable: the way a reading reaches the product.
+        std::shared_ptr<CallbackGate> mpReadingGate;
     };
 } // namespace ExtensionModule
