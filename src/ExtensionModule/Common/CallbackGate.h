@@ -82,14 +82,6 @@ namespace ExtensionModule
             return mClosed;
         }
 
-        // true while the calling thread is inside a call through this gate: what that call is
-        // executing must not be deleted before it returns.
-        bool IsEnteredByThisThread() const
-        {
-            std::lock_guard<std::mutex> wLock(mMutex);
-            return Find(std::this_thread::get_id()) != mInside.end();
-        }
-
         // Runs aAction now, or, when the calling thread is inside a call through this gate, once its
         // outermost call has left (also by an exception): how a call deletes what it is executing.
         void AfterCallsOfThisThread(std::function<void()> aAction)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -16,20 +17,28 @@ namespace ExtensionModule
         constexpr std::chrono::seconds gcBound{10};
         constexpr std::chrono::milliseconds gcQuiet{50};
 
+        // Whether the calling thread is inside a call through the gate: an action it leaves then waits.
+        bool InsideACall(CallbackGate& arGate)
+        {
+            const std::shared_ptr<bool> wpRan = std::make_shared<bool>(false);
+            arGate.AfterCallsOfThisThread([wpRan] { *wpRan = true; });
+            return !*wpRan;
+        }
+
         TEST(CallbackGateTest, LetsCallsThroughUntilClosed)
         {
             CallbackGate wGate;
             {
                 CallbackGate::Pass wPass = wGate.Enter();
                 EXPECT_TRUE(wPass);
-                EXPECT_TRUE(wGate.IsEnteredByThisThread());
+                EXPECT_TRUE(InsideACall(wGate));
             }
-            EXPECT_FALSE(wGate.IsEnteredByThisThread());
+            EXPECT_FALSE(InsideACall(wGate));
             wGate.Close();
             EXPECT_TRUE(wGate.IsClosed());
             CallbackGate::Pass wLate = wGate.Enter();
             EXPECT_FALSE(wLate);
-            EXPECT_FALSE(wGate.IsEnteredByThisThread());
+            EXPECT_FALSE(InsideACall(wGate));
         }
 
         TEST(CallbackGateTest, CloseWaitsForACallInFlightOnAnotherThread)
@@ -59,11 +68,11 @@ namespace ExtensionModule
                 CallbackGate::Pass wOuter = wGate.Enter();
                 CallbackGate::Pass wInner = wGate.Enter();
                 wGate.Close();
-                return wGate.IsEnteredByThisThread();
+                return InsideACall(wGate);
             });
             ASSERT_EQ(wDone.wait_for(gcBound), std::future_status::ready) << "a close from inside a call waited for itself";
             EXPECT_TRUE(wDone.get());
-            EXPECT_FALSE(wGate.IsEnteredByThisThread());
+            EXPECT_FALSE(InsideACall(wGate));
         }
 
         TEST(CallbackGateTest, AThrowingCallLeavesTheGate)
