@@ -56,11 +56,11 @@ namespace ExtensionModule
             auto wIt = Find(wSelf);
             if (wIt == mInside.end())
             {
-                mInside.push_back(sEntry{wSelf, 1, {}});
+                mInside.emplace_back(wSelf, 1);
             }
             else
             {
-                ++wIt->mDepth;
+                ++wIt->second;
             }
             return Pass(this);
         }
@@ -73,7 +73,7 @@ namespace ExtensionModule
             mClosed = true;
             const std::thread::id wSelf = std::this_thread::get_id();
             mIdle.wait(wLock,
-                       [this, wSelf] { return mInside.empty() || (mInside.size() == 1 && mInside.front().mThread == wSelf); });
+                       [this, wSelf] { return mInside.empty() || (mInside.size() == 1 && mInside.front().first == wSelf); });
         }
 
         bool IsClosed() const
@@ -88,10 +88,10 @@ namespace ExtensionModule
         {
             {
                 std::lock_guard<std::mutex> wLock(mMutex);
-                auto wIt = Find(std::this_thread::get_id());
-                if (wIt != mInside.end())
+                const std::thread::id wSelf = std::this_thread::get_id();
+                if (Find(wSelf) != mInside.end())
                 {
-                    wIt->mAfterwards.push_back(std::move(aAction));
+                    mAfterwards.emplace_back(wSelf, std::move(aAction));
                     return;
                 }
             }
@@ -99,38 +99,40 @@ namespace ExtensionModule
         }
 
     private:
-        // A thread inside, how deep (a call-back may call back again on its thread), and what runs
-        // when its outermost call leaves.
-        struct sEntry
-        {
-            std::thread::id mThread;
-            int mDepth;
-            std::vector<std::function<void()>> mAfterwards;
-        };
-        using tEntries = std::vector<sEntry>;
+        // Threads inside, with how deep each is (a call-back may call back again on its thread).
+        using tEntries = std::vector<std::pair<std::thread::id, int>>;
 
         tEntries::iterator Find(std::thread::id aThread)
         {
             return std::find_if(mInside.begin(), mInside.end(),
-                                [aThread](const sEntry& arEntry) { return arEntry.mThread == aThread; });
+                                [aThread](const auto& arEntry) { return arEntry.first == aThread; });
         }
         tEntries::const_iterator Find(std::thread::id aThread) const
         {
             return std::find_if(mInside.begin(), mInside.end(),
-                                [aThread](const sEntry& arEntry) { return arEntry.mThread == aThread; });
+                                [aThread](const auto& arEntry) { return arEntry.first == aThread; });
         }
 
-        // What the outermost call left to run goes after the lock is let go.
+        // What the outermost call left to run goes after the lock is let go. Only a closing thread
+        // waits for the calls inside, so a gate still open has no one to wake.
         void Leave() noexcept
         {
             std::vector<std::function<void()>> wAfterwards;
             {
                 std::lock_guard<std::mutex> wLock(mMutex);
-                auto wIt = Find(std::this_thread::get_id());
-                if (wIt != mInside.end() && --wIt->mDepth == 0)
+                const std::thread::id wSelf = std::this_thread::get_id();
+                auto wIt = Find(wSelf);
+                if (wIt == mInside.end() || --wIt->second != 0)
                 {
-                    wAfterwards.swap(wIt->mAfterwards);
-                    mInside.erase(wIt);
+                    return;
+                }
+                mInside.erase(wIt);
+                if (!mAfterwards.empty())
+                {
+                    TakeAfterwardsOf(wSelf, wAfterwards);
+                }
+                if (mClosed)
+                {
                     mIdle.notify_all();
                 }
             }
@@ -140,9 +142,33 @@ namespace ExtensionModule
             }
         }
 
+        // Moves the actions aThread left into arActions, in the order they were left.
+        void TakeAfterwardsOf(std::thread::id aThread, std::vector<std::function<void()>>& arActions)
+        {
+            auto wKept = mAfterwards.begin();
+            for (auto wIt = mAfterwards.begin(); wIt != mAfterwards.end(); ++wIt)
+            {
+                if (wIt->first == aThread)
+                {
+                    arActions.push_back(std::move(wIt->second));
+                }
+                else
+                {
+                    if (wKept != wIt)
+                    {
+                        *wKept = std::move(*wIt);
+                    }
+                    ++wKept;
+                }
+            }
+            mAfterwards.erase(wKept, mAfterwards.end());
+        }
+
         mutable std::mutex mMutex;
         std::condition_variable mIdle;
         bool mClosed = false;
         tEntries mInside;
+        // Actions left by calls inside, with the thread whose outermost call runs them.
+        std::vector<std::pair<std::thread::id, std::function<void()>>> mAfterwards;
     };
 } // namespace ExtensionModule

@@ -119,6 +119,43 @@ namespace ExtensionModule
             EXPECT_EQ(wRuns, 3);
         }
 
+        // Two threads inside at once, each leaving an action: each runs when its own thread leaves,
+        // not when the other does.
+        TEST(CallbackGateTest, WhatACallLeavesRunsOnlyWhenItsOwnThreadLeaves)
+        {
+            CallbackGate wGate;
+            std::atomic<int> wFirstRuns{0};
+            std::atomic<int> wSecondRuns{0};
+            std::promise<void> wSecondLeft;
+            std::promise<void> wRelease;
+            std::shared_future<void> wReleased = wRelease.get_future().share();
+            std::promise<void> wFirstLeft;
+            std::thread wFirst([&] {
+                {
+                    CallbackGate::Pass wPass = wGate.Enter();
+                    wGate.AfterCallsOfThisThread([&wFirstRuns] { ++wFirstRuns; });
+                    wReleased.wait_for(gcBound);
+                }
+                wFirstLeft.set_value();
+            });
+            std::thread wSecond([&] {
+                {
+                    CallbackGate::Pass wPass = wGate.Enter();
+                    wGate.AfterCallsOfThisThread([&wSecondRuns] { ++wSecondRuns; });
+                }
+                wSecondLeft.set_value();
+            });
+            ASSERT_EQ(wSecondLeft.get_future().wait_for(gcBound), std::future_status::ready);
+            EXPECT_EQ(wSecondRuns.load(), 1);
+            EXPECT_EQ(wFirstRuns.load(), 0) << "ran while its thread was still inside";
+            wRelease.set_value();
+            ASSERT_EQ(wFirstLeft.get_future().wait_for(gcBound), std::future_status::ready);
+            EXPECT_EQ(wFirstRuns.load(), 1);
+            EXPECT_EQ(wSecondRuns.load(), 1);
+            wFirst.join();
+            wSecond.join();
+        }
+
         TEST(CallbackGateTest, ConcurrentCallsNeverRunAfterClose)
         {
             CallbackGate wGate;
