@@ -35,6 +35,20 @@ namespace AccessTest
         return aId % 4 == 0 ? 0 : static_cast<std::int16_t>(aId % 2 == 1 ? 5 : 6);
     }
 
+    // Service aId as laid out above: one U16 register, cyclic.
+    ConfigurationModule::sServiceConfigType GroupedService(std::uint16_t aId)
+    {
+        ConfigurationModule::sServiceConfigType wRecord;
+        wRecord.mConfigured = true;
+        wRecord.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
+        wRecord.mAccessConfigured = true;
+        wRecord.mAddress = AddressOf(aId);
+        wRecord.mLength = 1;
+        wRecord.mFormatId = ConfigurationModule::VALUE_FORMAT_U16;
+        wRecord.mGroupId = GroupOf(aId);
+        return wRecord;
+    }
+
     class StressReceiver
     {
     public:
@@ -192,16 +206,8 @@ namespace AccessTest
             }
             if (wHeld.count(wId) == 0)
             {
-                ConfigurationModule::sServiceConfigType wRecord;
-                wRecord.mConfigured = true;
-                wRecord.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
-                wRecord.mAccessConfigured = true;
-                wRecord.mAddress = AddressOf(wId);
-                wRecord.mLength = 1;
-                wRecord.mFormatId = ConfigurationModule::VALUE_FORMAT_U16;
-                wRecord.mGroupId = GroupOf(wId);
                 wReceiver.Hold(wId);
-                if (wpAccess->AddRequest(1, wId, wRecord))
+                if (wpAccess->AddRequest(1, wId, GroupedService(wId)))
                 {
                     wHeld.insert(wId);
                 }
@@ -249,19 +255,6 @@ namespace AccessTest
         // Both states were gone through, not only one of them.
         EXPECT_GT(wFoldedChecks, 0);
         EXPECT_GT(wUnfoldedChecks, 0);
-    }
-
-    ConfigurationModule::sServiceConfigType GroupedService(std::uint16_t aId)
-    {
-        ConfigurationModule::sServiceConfigType wRecord;
-        wRecord.mConfigured = true;
-        wRecord.mType = ConfigurationModule::eRequestType::REQUEST_TYPE_READ_DATA_CYCLIC_ADD;
-        wRecord.mAccessConfigured = true;
-        wRecord.mAddress = AddressOf(aId);
-        wRecord.mLength = 1;
-        wRecord.mFormatId = ConfigurationModule::VALUE_FORMAT_U16;
-        wRecord.mGroupId = GroupOf(aId);
-        return wRecord;
     }
 
     // A driver thread answers without pause while the access layer is destroyed; one group request and
