@@ -1,6 +1,8 @@
 // A Modbus RTU driver for the benchmark.
 #include "ConstantTimeDriver.h"
 
+#include "DriverAnswer.h"
+
 namespace Bench
 {
     using namespace ExtensionModule;
@@ -48,8 +50,7 @@ namespace Bench
 
     void ConstantTimeDriver::Deliver(ModbusContainer* apContainer, const std::vector<std::uint8_t>& arBytes)
     {
-        apContainer->SetRequestError(ErrorType::NO_ERROR);
-        apContainer->SetResults(arBytes);
+        StandIn::StoreAnswer(*apContainer, ErrorType::NO_ERROR, arBytes);
         apContainer->ResultCallback();
     }
 

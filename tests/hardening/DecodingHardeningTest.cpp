@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExtensionModule/Access/NumberText.h"
+#include "ExtensionModule/Access/RequestParameters.h"
 #include "ExtensionModule/Access/VormModbusRtu.h"
 #include "LogMatchers.h"
 #include "StandInBackend.h"
@@ -56,9 +57,9 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Formats, DecodingHardeningTest, ::testing::ValuesIn(gcFormatCases));
 
-    // The numbers a container keeps beside its parameter texts are those the texts say at every
-    // moment: after an addition, an overwrite, a removal, a flush, for every kind; and answers decode
-    // by them.
+    // The numbers the access layer reads from a container's parameters are those the texts say at
+    // every moment: after an addition, an overwrite, a removal, a flush, for every kind; and answers
+    // decode by them.
     TEST(ParsedParameters, FollowTheTextsThroughEveryChange)
     {
         const std::vector<const char*> wTexts = {"12", " -7", "+3", "1.5", "x", "", "9223372036854775808", "inf", "65535.000000"};
@@ -75,13 +76,12 @@ namespace
             std::int64_t wInteger = -99;
             std::int64_t wExpectedInteger = -99;
             const bool wIsInteger = wPresent && NumberText::ParseInteger(wText, wExpectedInteger);
-            EXPECT_EQ(wContainer.GetIntegerParameter(aKind, wInteger), wIsInteger) << arStep << " kind " << aKind;
+            EXPECT_EQ(RequestParameters::ReadInteger(wContainer, aKind, wInteger), wIsInteger) << arStep << " kind " << aKind;
             EXPECT_EQ(wInteger, wExpectedInteger) << arStep << " kind " << aKind;
-            double wReal = -99.0;
             double wExpectedReal = -99.0;
             const bool wIsReal = wPresent && NumberText::ParseReal(wText, wExpectedReal);
-            EXPECT_EQ(wContainer.GetRealParameter(aKind, wReal), wIsReal) << arStep << " kind " << aKind;
-            EXPECT_EQ(wReal, wExpectedReal) << arStep << " kind " << aKind;
+            EXPECT_EQ(RequestParameters::Real(wContainer, aKind, -99.0), wIsReal ? wExpectedReal : -99.0)
+                << arStep << " kind " << aKind;
         };
         for (std::size_t wIndex = 0; wIndex < wKinds.size(); ++wIndex)
         {
@@ -112,7 +112,7 @@ namespace
         wContainer.AddRequestParameter(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "1");
         wContainer.SetResults({0x00, 0x01, 0x00, 0x02});
         EXPECT_EQ(wContainer.GetResults(), (std::vector<std::uint8_t>{0x00, 0x02, 0x00, 0x01}));
-        EXPECT_EQ(wContainer.StoredResults(), wContainer.GetResults());
+        EXPECT_EQ(wContainer.GetTheContainerRawData().GetRawBytes(), wContainer.GetResults());
         wContainer.SetRequestParameter(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, "01");
         wContainer.SetResults({0x00, 0x01, 0x00, 0x02});
         EXPECT_EQ(wContainer.GetResults(), (std::vector<std::uint8_t>{0x00, 0x01, 0x00, 0x02}));

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "DriverAnswer.h"
+
 namespace TestSupport
 {
     using namespace ExtensionModule;
@@ -135,11 +137,8 @@ namespace TestSupport
                 mrDriver.mAnswerDone.notify_all();
             }
         } wEnd{*this, wpContainer};
-        wpContainer->SetRequestError(aError);
-        if (aError == ErrorType::NO_ERROR)
-        {
-            wpContainer->SetResults(arBytes);
-        }
+        // Stored as a driver built apart stores it, without the plug-ins' SetResults.
+        StandIn::StoreAnswer(*wpContainer, aError, arBytes);
         // The container may be withdrawn from inside its call-back and deleted once it returns:
         // only its address is used after this.
         wpContainer->ResultCallback();

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <limits>
 
+#include "DriverAnswer.h"
 #include "LoggingModule/LoggerManager.h"
 #include "RtuFrame.h"
 #include "StandInObjects.h"
@@ -678,11 +679,7 @@ namespace StandIn
         // layer may hold its own lock across Request while it waits for this answer to end.
         try
         {
-            wpContainer->SetRequestError(wError);
-            if (wError == ErrorType::NO_ERROR)
-            {
-                wpContainer->SetResults(wBytes);
-            }
+            StandIn::StoreAnswer(*wpContainer, wError, wBytes);
             wpContainer->ResultCallback();
         }
         catch (const std::exception& arException)

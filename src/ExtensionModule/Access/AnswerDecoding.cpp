@@ -63,8 +63,7 @@ namespace ExtensionModule
             }
             else if (wError == eFieldbusErrorType::NO_ERROR)
             {
-                const double wNotAvailable = RequestParameters::Real(arContainer, MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL,
-                                                                     std::numeric_limits<double>::quiet_NaN());
+                // Each parameter is read from its text, and only by the branch that uses it.
                 const std::int64_t wFormatNumber =
                     RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_DATA_FORMAT, ConfigurationModule::VALUE_FORMAT_U16);
                 // A number that names no format is never made a format value: it is unhandled, named as read.
@@ -77,12 +76,12 @@ namespace ExtensionModule
                 {
                     wLength = 1;
                 }
-                // Read at full width as a signed 64-bit number and applied as its bit pattern.
-                const std::uint64_t wMask =
-                    static_cast<std::uint64_t>(RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_MASK, 0));
-                const std::int64_t wRank = RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_RANK, 0);
-                // The bytes the answer stored in the raw datum, read where the container keeps them.
-                const CoreModule::RawData::UndecodedRawDataType& wBytes = arContainer.StoredResults();
+                const auto wNotAvailable = [&arContainer]() {
+                    return RequestParameters::Real(arContainer, MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL,
+                                                   std::numeric_limits<double>::quiet_NaN());
+                };
+                // The bytes the driver stored in the raw datum, with the word order already applied.
+                const CoreModule::RawData::UndecodedRawDataType wBytes = wrData.GetRawBytes();
                 bool wConverted = false;
 
                 if (wFormat == ConfigurationModule::VALUE_FORMAT_STRING || wFormat == ConfigurationModule::VALUE_FORMAT_VERSION)
@@ -103,7 +102,8 @@ namespace ExtensionModule
                     if (FoldBigEndian(wBytes, wLength, wValue))
                     {
                         wConverted = true;
-                        if (static_cast<double>(wValue) == wNotAvailable || wRank <= 0)
+                        const std::int64_t wRank = RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_RANK, 0);
+                        if (static_cast<double>(wValue) == wNotAvailable() || wRank <= 0)
                         {
                             wStatus = CoreModule::RAW_DATA_STATUS_NOT_AVAILABLE;
                         }
@@ -122,7 +122,10 @@ namespace ExtensionModule
                     double wDecoded = 0.0;
                     if (FoldBigEndian(wBytes, wLength, wValue))
                     {
-                        // The mask goes before the sign is taken.
+                        // Read at full width as a signed 64-bit number and applied as its bit pattern,
+                        // before the sign is taken.
+                        const std::uint64_t wMask =
+                            static_cast<std::uint64_t>(RequestParameters::Integer(arContainer, MODBUS_REQ_PARAM_MASK, 0));
                         if (wMask != 0)
                         {
                             wValue &= wMask;
@@ -134,8 +137,9 @@ namespace ExtensionModule
                         else if (NumberOfFormat(wValue, wFormat, wDecoded))
                         {
                             wConverted = true;
-                            const bool wNotAvailableValue = wDecoded == wNotAvailable ||
-                                                            (std::isinf(wNotAvailable) && std::isinf(wDecoded)) ||
+                            const double wNotAvailableNumber = wNotAvailable();
+                            const bool wNotAvailableValue = wDecoded == wNotAvailableNumber ||
+                                                            (std::isinf(wNotAvailableNumber) && std::isinf(wDecoded)) ||
                                                             std::isnan(wDecoded);
                             if (wNotAvailableValue)
                             {
@@ -280,7 +284,7 @@ namespace ExtensionModule
             {
                 return false;
             }
-            arBlock.mpBytes = &arGroupContainer.StoredResults();
+            arBlock.mBytes = arGroupContainer.GetResults();
             return true;
         }
 
@@ -296,13 +300,12 @@ namespace ExtensionModule
             const std::int32_t wOffset = static_cast<std::int32_t>(wAddress) - static_cast<std::int32_t>(arBlock.mAddress);
             const bool wInside = wOffset >= 0 && static_cast<std::int32_t>(wAddress) + wLength <=
                                                      static_cast<std::int32_t>(arBlock.mAddress) + arBlock.mLength;
-            if (!wInside || arBlock.mpBytes == nullptr ||
-                arBlock.mpBytes->size() != 2U * static_cast<std::size_t>(arBlock.mLength))
+            if (!wInside || arBlock.mBytes.size() != 2U * static_cast<std::size_t>(arBlock.mLength))
             {
                 return;
             }
             const std::size_t wBegin = 2U * static_cast<std::size_t>(wOffset);
-            const BytesType& wrBytes = *arBlock.mpBytes;
+            const BytesType& wrBytes = arBlock.mBytes;
             arData.insert(arData.end(), wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin),
                           wrBytes.begin() + static_cast<std::ptrdiff_t>(wBegin + 2U * static_cast<std::size_t>(wLength)));
         }

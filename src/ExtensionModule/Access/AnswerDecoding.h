@@ -48,8 +48,8 @@ namespace ExtensionModule
         {
             std::uint16_t mAddress = 0;
             std::uint16_t mLength = 0;
-            // The group container's own bytes: valid while it is alive and not answered again.
-            const BytesType* mpBytes = nullptr;
+            // The block's bytes as the driver stored them in the group container's raw datum.
+            BytesType mBytes;
         };
 
         // false when the group container lacks its address or length.

@@ -111,7 +111,7 @@ namespace ExtensionModule
                 }
                 // A cycle that is no number is taken only while no member carries one that is.
                 std::int64_t wSeconds = 0;
-                const bool wIsNumber = wpMember->GetIntegerParameter(MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS, wSeconds);
+                const bool wIsNumber = NumberText::ParseInteger(wCycle, wSeconds);
                 if (!wSchedule.mHasCycle || (wIsNumber && (!wShortestIsNumber || wSeconds < wShortest)))
                 {
                     wSchedule.mHasCycle = true;

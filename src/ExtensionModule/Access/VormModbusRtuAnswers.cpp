@@ -144,7 +144,8 @@ namespace ExtensionModule
                 {
                     AnswerDecoding::CutSlice(wBlock, *wpMember, wSlice);
                 }
-                wpMember->StoreResults(wSlice);
+                // Each member's own word order applies to its slice.
+                wpMember->SetResults(wSlice);
             }
             wpMember->ResultCallback();
         }

@@ -3,10 +3,28 @@
 
 #include <utility>
 
-#include "ExtensionModule/Access/NumberText.h"
-
 namespace ExtensionModule
 {
+    namespace
+    {
+        // The declared fields, in their order: a container compiled into any binary has exactly
+        // this layout, so the driver's copy of the operations and the plug-in's agree on it.
+        struct sDeclaredModbusContainer
+        {
+            virtual ~sDeclaredModbusContainer() = default;
+            std::uint64_t mFieldbusRequestIdentifier;
+            eModbusContainerRequestType mRequestType;
+            ModbusContainer::ResultProcessingCallback mResultCallback;
+            ModbusContainer::RequestParameterMapType mRequestParameterMap;
+            eFieldbusErrorType mRequestError;
+            CoreModule::RawData mRawDataFromFieldbus;
+        };
+        static_assert(sizeof(ModbusContainer) == sizeof(sDeclaredModbusContainer),
+                      "the container holds its declared fields and nothing else");
+        static_assert(alignof(ModbusContainer) == alignof(sDeclaredModbusContainer),
+                      "the container holds its declared fields and nothing else");
+    } // namespace
+
     ModbusContainer::ModbusContainer(eModbusContainerRequestType aRequestType, ResultProcessingCallback aCallback)
         : mFieldbusRequestIdentifier(0), mRequestType(aRequestType), mResultCallback(std::move(aCallback)),
           mRequestParameterMap(), mRequestError(eFieldbusErrorType::NO_ERROR), mRawDataFromFieldbus()
@@ -44,12 +62,7 @@ namespace ExtensionModule
     bool ModbusContainer::AddRequestParameter(eModbusRequestParameterType aRequestParameterType,
                                               std::string aRequestParameterValue)
     {
-        auto wInserted = mRequestParameterMap.emplace(aRequestParameterType, std::move(aRequestParameterValue));
-        if (wInserted.second)
-        {
-            ParseParameter(aRequestParameterType, &wInserted.first->second);
-        }
-        return wInserted.second;
+        return mRequestParameterMap.emplace(aRequestParameterType, std::move(aRequestParameterValue)).second;
     }
 
     bool ModbusContainer::SetRequestParameter(eModbusRequestParameterType aRequestParameterType,
@@ -61,64 +74,17 @@ namespace ExtensionModule
             return false;
         }
         wIt->second = std::move(aRequestParameterValue);
-        ParseParameter(aRequestParameterType, &wIt->second);
         return true;
     }
 
     bool ModbusContainer::RemoveRequestParameter(eModbusRequestParameterType aRequestParameterType)
     {
-        if (mRequestParameterMap.erase(aRequestParameterType) == 0)
-        {
-            return false;
-        }
-        ParseParameter(aRequestParameterType, nullptr);
-        return true;
+        return mRequestParameterMap.erase(aRequestParameterType) > 0;
     }
 
     void ModbusContainer::ClearRequestParameters()
     {
         mRequestParameterMap.clear();
-        for (sParsedParameter& wrParsed : mParsedParameters)
-        {
-            wrParsed = sParsedParameter();
-        }
-        mLeastSignificantFirst = false;
-    }
-
-    void ModbusContainer::ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText)
-    {
-        if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_LITTLEENDIAN)
-        {
-            mLeastSignificantFirst = apText != nullptr && *apText == "1";
-            return;
-        }
-        if (!IsKeptAsNumber(aRequestParameterType))
-        {
-            return;
-        }
-        sParsedParameter wParsed;
-        if (apText != nullptr)
-        {
-            wParsed.mIsInteger = NumberText::ParseInteger(*apText, wParsed.mInteger);
-            // Only the not-available value is ever read as a real number.
-            if (aRequestParameterType == MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL)
-            {
-                wParsed.mIsReal = NumberText::ParseReal(*apText, wParsed.mReal);
-            }
-        }
-        mParsedParameters[static_cast<std::size_t>(aRequestParameterType)] = wParsed;
-    }
-
-    bool ModbusContainer::ParseIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
-    {
-        auto wIt = mRequestParameterMap.find(aRequestParameterType);
-        return wIt != mRequestParameterMap.end() && NumberText::ParseInteger(wIt->second, arValue);
-    }
-
-    bool ModbusContainer::ParseRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const
-    {
-        auto wIt = mRequestParameterMap.find(aRequestParameterType);
-        return wIt != mRequestParameterMap.end() && NumberText::ParseReal(wIt->second, arValue);
     }
 
     std::set<eModbusRequestParameterType> ModbusContainer::GetRequestParameterList() const
@@ -160,22 +126,16 @@ namespace ExtensionModule
 
     void ModbusContainer::SetResults(std::vector<std::uint8_t> aResults)
     {
-        StoreResults(aResults);
-    }
-
-    void ModbusContainer::StoreResults(const std::vector<std::uint8_t>& arResults)
-    {
-        if (mLeastSignificantFirst)
+        // Read from the parameter itself on every answer: the driver may have changed it.
+        auto wOrder = mRequestParameterMap.find(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN);
+        if (wOrder != mRequestParameterMap.end() && wOrder->second == "1")
         {
-            std::vector<std::uint8_t> wResults(arResults);
-            mStoredResults = ReverseRegisterOrder(wResults);
+            mRawDataFromFieldbus.SetRawBytes(ReverseRegisterOrder(aResults));
         }
         else
         {
-            // Assigned, not rebuilt: the buffer of the previous answer is used again.
-            mStoredResults.assign(arResults.begin(), arResults.end());
+            mRawDataFromFieldbus.SetRawBytes(aResults);
         }
-        mRawDataFromFieldbus.SetRawBytes(mStoredResults);
     }
 
     std::vector<std::uint8_t> ModbusContainer::GetResults() const

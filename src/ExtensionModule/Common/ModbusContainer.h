@@ -1,7 +1,6 @@
 // The Modbus request container passed between the access layer and the Modbus RTU driver.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -108,10 +107,6 @@ namespace ExtensionModule
 
         // Stores the response bytes; reverses the register order when the word-order parameter is exactly "1".
         void SetResults(std::vector<std::uint8_t> aResults);
-        // SetResults without taking the bytes over: the caller keeps its buffer for the next one.
-        void StoreResults(const std::vector<std::uint8_t>& arResults);
-        // The bytes the last answer stored into the raw datum, as it holds them, without a copy.
-        const std::vector<std::uint8_t>& StoredResults() const { return mStoredResults; }
         std::vector<std::uint8_t> GetResults() const;
 
         void SetFieldbusRequestId(std::uint64_t aId);
@@ -122,79 +117,14 @@ namespace ExtensionModule
         // Consumes aData; a byte left over (odd count) is dropped.
         std::vector<std::uint8_t> ReverseRegisterOrder(std::vector<std::uint8_t>& aData);
 
-        // What a parameter's text says as a number, read when the text was stored, so that answers
-        // never parse: true when the kind is present and its whole text is a decimal integer (or,
-        // for GetRealParameter, a number), as NumberText reads it; arValue untouched otherwise.
-        bool GetIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const
-        {
-            const auto wKind = static_cast<std::size_t>(aRequestParameterType);
-            if (!IsKeptAsNumber(aRequestParameterType))
-            {
-                return ParseIntegerParameter(aRequestParameterType, arValue);
-            }
-            if (!mParsedParameters[wKind].mIsInteger)
-            {
-                return false;
-            }
-            arValue = mParsedParameters[wKind].mInteger;
-            return true;
-        }
-        bool GetRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const
-        {
-            if (aRequestParameterType != MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL)
-            {
-                return ParseRealParameter(aRequestParameterType, arValue);
-            }
-            const sParsedParameter& wrParsed = mParsedParameters[MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL];
-            if (!wrParsed.mIsReal)
-            {
-                return false;
-            }
-            arValue = wrParsed.mReal;
-            return true;
-        }
-
     private:
-        // The numbers of the kinds the access layer reads as numbers, kept beside their texts; any
-        // other kind (the slave address, the priority, the word order...) is parsed when asked.
-        struct sParsedParameter
-        {
-            bool mIsInteger = false;
-            bool mIsReal = false;
-            std::int64_t mInteger = 0;
-            double mReal = 0.0;
-        };
-        static constexpr std::size_t mscParsedKinds = 16;
-        static constexpr bool IsKeptAsNumber(eModbusRequestParameterType aRequestParameterType)
-        {
-            switch (aRequestParameterType)
-            {
-            case MODBUS_REQ_PARAM_DATA_ADDRESS:
-            case MODBUS_REQ_PARAM_DATA_FORMAT:
-            case MODBUS_REQ_PARAM_DATA_LENGTH:
-            case MODBUS_REQ_PARAM_DATA_CYCLIC_TIME_SECS:
-            case MODBUS_REQ_PARAM_DATA_GROUP_ID:
-            case MODBUS_REQ_PARAM_DATA_VALUE_IF_NOT_AVAIL:
-            case MODBUS_REQ_PARAM_MASK:
-            case MODBUS_REQ_PARAM_RANK:
-                return true;
-            default:
-                return false;
-            }
-        }
-        void ParseParameter(eModbusRequestParameterType aRequestParameterType, const std::string* apText);
-        bool ParseIntegerParameter(eModbusRequestParameterType aRequestParameterType, std::int64_t& arValue) const;
-        bool ParseRealParameter(eModbusRequestParameterType aRequestParameterType, double& arValue) const;
-
+        // The declared fields and nothing else: the backend's driver runs its own compiled copy of
+        // these operations on them, so every operation reads and writes only these.
         std::uint64_t mFieldbusRequestIdentifier;
         eModbusContainerRequestType mRequestType;
         ResultProcessingCallback mResultCallback;
         RequestParameterMapType mRequestParameterMap;
         eFieldbusErrorType mRequestError;
         CoreModule::RawData mRawDataFromFieldbus;
-        sParsedParameter mParsedParameters[mscParsedKinds];
-        std::vector<std::uint8_t> mStoredResults;
-        // The word-order parameter is exactly "1".
-        bool mLeastSignificantFirst = false;
     };
 } // namespace ExtensionModule

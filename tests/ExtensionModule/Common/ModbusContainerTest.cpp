@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverAnswer.h"
 #include "ExtensionModule/Common/ModbusContainer.h"
 
 using namespace ExtensionModule;
@@ -109,6 +110,31 @@ namespace
         }
         wContainer.SetResults(wCase.mInput);
         EXPECT_EQ(wContainer.GetResults(), wCase.mStored);
+    }
+
+    // A driver built apart stores an answer straight into the raw datum; the container's own
+    // SetResults must leave exactly what that leaves.
+    TEST_P(ModbusContainerWordOrder, DriverStoringIntoTheRawDatumLeavesWhatSetResultsLeaves)
+    {
+        const sWordOrderCase& wCase = GetParam();
+        ModbusContainer wOwn(MODBUS_REQ_DATA_CYCLIC_READ, nullptr);
+        ModbusContainer wApart(MODBUS_REQ_DATA_CYCLIC_READ, nullptr);
+        for (ModbusContainer* wpContainer : {&wOwn, &wApart})
+        {
+            if (wCase.mParameter != nullptr)
+            {
+                wpContainer->AddRequestParameter(MODBUS_REQ_PARAM_DATA_LITTLEENDIAN, wCase.mParameter);
+            }
+        }
+        wOwn.SetRequestError(eFieldbusErrorType::NO_ERROR);
+        wOwn.SetResults(wCase.mInput);
+        StandIn::StoreAnswer(wApart, eFieldbusErrorType::NO_ERROR, wCase.mInput);
+
+        EXPECT_EQ(wApart.GetTheContainerRawData().GetRawBytes(), wCase.mStored);
+        EXPECT_EQ(wOwn.GetTheContainerRawData().GetRawBytes(), wApart.GetTheContainerRawData().GetRawBytes());
+        EXPECT_EQ(wOwn.GetResults(), wApart.GetResults());
+        EXPECT_EQ(wOwn.GetRequestError(), wApart.GetRequestError());
+        EXPECT_EQ(wOwn.GetRequestParameterList(), wApart.GetRequestParameterList());
     }
 
     INSTANTIATE_TEST_SUITE_P(Cases, ModbusContainerWordOrder,
