@@ -87,13 +87,13 @@ namespace ExtensionModule
 
         static bool RemoveFieldbusRequest(VormModbusRtu& arAccess, std::uint16_t aRequestId, bool aDelete)
         {
-            std::lock_guard<std::mutex> wLock(arAccess.mContainerMapMutex);
-            return arAccess.RemoveFieldbusRequest(aRequestId, aDelete);
+            std::unique_lock<std::mutex> wLock(arAccess.mContainerMapMutex);
+            return arAccess.RemoveFieldbusRequest(wLock, aRequestId, aDelete) == VormModbusRtu::eWithdrawal::ACCEPTED;
         }
 
         static void ProcessGroupedResponse(VormModbusRtu& arAccess, IContainer* apContainer)
         {
-            arAccess.ProcessGroupedResponse(apContainer);
+            arAccess.ProcessGroupedResponse(apContainer, arAccess.mpAnswerRouting);
         }
 
         // Empty when the bookkeeping is consistent, otherwise one line per fault:

@@ -43,7 +43,7 @@ namespace ExtensionModule
         ModbusContainer* wpDelete = nullptr;
         bool wWaited = false;
         {
-            std::lock_guard<SpinLock> wLock(mpRouting->mMutex);
+            std::lock_guard<std::mutex> wLock(mpRouting->mMutex);
             std::vector<sCalledBack>& wrCalledBack = mpRouting->mCalledBack;
             const std::thread::id wSelf = std::this_thread::get_id();
             // Call-backs end in the reverse order they started on a thread: usually the last entry.
@@ -55,7 +55,7 @@ namespace ExtensionModule
                     break;
                 }
             }
-            if ((!mpRouting->mDiscarded.empty() || mpRouting->mWaiting > 0) && !mpRouting->IsCalledBack(mpContainer))
+            if (!mpRouting->mDiscarded.empty() && !mpRouting->IsCalledBack(mpContainer))
             {
                 std::vector<const ModbusContainer*>& wrDiscarded = mpRouting->mDiscarded;
                 auto wDiscarded = std::find(wrDiscarded.begin(), wrDiscarded.end(), mpContainer);
@@ -64,10 +64,10 @@ namespace ExtensionModule
                     wrDiscarded.erase(wDiscarded);
                     wpDelete = mpContainer;
                 }
-                wWaited = mpRouting->mWaiting > 0;
             }
+            wWaited = mpRouting->mWaiting > 0;
         }
-        // Only a discarding thread waits, and only for a container none of whose call-backs is left.
+        // Only a withdrawing thread waits, for a call-back on another thread to return.
         if (wWaited)
         {
             mpRouting->mReturned.notify_all();
@@ -90,40 +90,83 @@ namespace ExtensionModule
         return false;
     }
 
+    bool AnswerRouting::IsCalledBackOnOtherThread(const ModbusContainer* apContainer) const
+    {
+        const std::thread::id wSelf = std::this_thread::get_id();
+        for (const sCalledBack& wrEntry : mCalledBack)
+        {
+            if (wrEntry.mpContainer == apContainer && wrEntry.mThread != wSelf)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     AnswerRouting::CallBack AnswerRouting::StartCallBack(ModbusContainer* apContainer)
     {
-        std::lock_guard<SpinLock> wLock(mMutex);
+        std::lock_guard<std::mutex> wLock(mMutex);
+        for (const sCalledBack& wrStop : mStopped)
+        {
+            if (wrStop.mpContainer == apContainer)
+            {
+                return CallBack();
+            }
+        }
         mCalledBack.push_back({apContainer, std::this_thread::get_id()});
         return CallBack(this, apContainer);
     }
 
-    void AnswerRouting::Discard(ModbusContainer* apContainer)
+    bool AnswerRouting::Discard(ModbusContainer* apContainer)
     {
         if (apContainer == nullptr)
         {
-            return;
+            return false;
         }
         {
-            std::unique_lock<SpinLock> wLock(mMutex);
-            const std::thread::id wSelf = std::this_thread::get_id();
-            while (IsCalledBack(apContainer))
+            std::lock_guard<std::mutex> wLock(mMutex);
+            mStopped.erase(std::remove_if(mStopped.begin(), mStopped.end(),
+                                          [apContainer](const sCalledBack& arStop) { return arStop.mpContainer == apContainer; }),
+                           mStopped.end());
+            if (IsCalledBack(apContainer))
             {
-                for (const sCalledBack& wrEntry : mCalledBack)
+                if (std::find(mDiscarded.begin(), mDiscarded.end(), apContainer) == mDiscarded.end())
                 {
-                    if (wrEntry.mpContainer == apContainer && wrEntry.mThread == wSelf)
-                    {
-                        if (std::find(mDiscarded.begin(), mDiscarded.end(), apContainer) == mDiscarded.end())
-                        {
-                            mDiscarded.push_back(apContainer);
-                        }
-                        return;
-                    }
+                    mDiscarded.push_back(apContainer);
                 }
-                ++mWaiting;
-                mReturned.wait(wLock);
-                --mWaiting;
+                return IsCalledBackOnOtherThread(apContainer);
             }
         }
         delete apContainer;
+        return false;
+    }
+
+    bool AnswerRouting::StopCallBacks(const ModbusContainer* apContainer)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        mStopped.push_back({apContainer, std::this_thread::get_id()});
+        return IsCalledBackOnOtherThread(apContainer);
+    }
+
+    void AnswerRouting::ResumeCallBacks(const ModbusContainer* apContainer)
+    {
+        std::lock_guard<std::mutex> wLock(mMutex);
+        const std::thread::id wSelf = std::this_thread::get_id();
+        for (auto wIt = mStopped.rbegin(); wIt != mStopped.rend(); ++wIt)
+        {
+            if (wIt->mpContainer == apContainer && wIt->mThread == wSelf)
+            {
+                mStopped.erase(std::next(wIt).base());
+                return;
+            }
+        }
+    }
+
+    void AnswerRouting::WaitForOtherThreads(const ModbusContainer* apContainer)
+    {
+        std::unique_lock<std::mutex> wLock(mMutex);
+        ++mWaiting;
+        mReturned.wait(wLock, [this, apContainer] { return !IsCalledBackOnOtherThread(apContainer); });
+        --mWaiting;
     }
 } // namespace ExtensionModule

@@ -1,15 +1,16 @@
 // The way answers come in: the gate every result callable passes, and the containers being called
 // back at this moment. A container the access layer gives up is deleted once no call-back of it
-// runs: one running on another thread is waited for (as the driver waits for an answer in flight
-// before it accepts a removal), one running on the discarding thread itself (a receiver that
-// withdraws its own value) deletes it when it returns.
+// runs: at once when none does, otherwise by the last of its call-backs when it returns, on
+// whichever thread that is. Nobody waits for that under a lock.
+//
+// A container about to be withdrawn from the driver has its call-backs stopped first: one that
+// starts from then on reaches no receiver, so that the driver, which waits for an answer in flight
+// before it accepts a withdrawal, never waits for a receiver.
 //
 // Shared by the access layer and every result callable it hands out, so that it outlives both.
-// Its lock is the innermost one of the access layer: taken for a few lines, never held across a
-// call into the driver or a receiver, never held while another lock is taken.
+// Its mutex is the innermost lock of the access layer (VormModbusRtu.h).
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -55,11 +56,23 @@ namespace ExtensionModule
         CallbackGate::Pass Enter() { return mGate.Enter(); }
         // From now on no answer reaches the owner; waits for those inside on other threads.
         void Close() { mGate.Close(); }
+        bool IsClosed() const { return mGate.IsClosed(); }
 
+        // An empty mark, and nothing to deliver, when the container's call-backs are stopped.
         CallBack StartCallBack(ModbusContainer* apContainer);
-        // The owner gives a container up: deleted once its call-backs on other threads have returned
-        // (waits for them), or by the call-back running on this thread when that one returns.
-        void Discard(ModbusContainer* apContainer);
+        // The owner gives a container up: deleted now when no call-back of it runs, otherwise by the
+        // last one when it returns. Never waits. Its stops go with it. Return value: true when a
+        // call-back of it runs on another thread, which the owner may let finish with
+        // WaitForOtherThreads once it holds no lock.
+        bool Discard(ModbusContainer* apContainer);
+
+        // Stops the container's call-backs (for this thread's withdrawal of it); true when one of them
+        // runs on another thread now, which WaitForOtherThreads then lets finish.
+        bool StopCallBacks(const ModbusContainer* apContainer);
+        // Undoes this thread's stop: the container is served again, or stays with the driver.
+        void ResumeCallBacks(const ModbusContainer* apContainer);
+        // Returns once no call-back of the container runs on another thread. Called holding no lock.
+        void WaitForOtherThreads(const ModbusContainer* apContainer);
 
     private:
         // One entry per call-back running (a call-back may run inside another, on its thread). Only a
@@ -71,32 +84,17 @@ namespace ExtensionModule
         };
 
         bool IsCalledBack(const ModbusContainer* apContainer) const;
-
-        // Held for a few lines around the lists, on every answer: a spin lock costs a fraction of a
-        // mutex there. A discarding thread that has to wait sleeps on mReturned.
-        class SpinLock
-        {
-        public:
-            void lock() noexcept
-            {
-                while (mLocked.exchange(true, std::memory_order_acquire))
-                {
-                    std::this_thread::yield();
-                }
-            }
-            void unlock() noexcept { mLocked.store(false, std::memory_order_release); }
-
-        private:
-            std::atomic<bool> mLocked{false};
-        };
+        bool IsCalledBackOnOtherThread(const ModbusContainer* apContainer) const;
 
         CallbackGate mGate;
-        SpinLock mMutex;
-        std::condition_variable_any mReturned;
-        // Discarding threads waiting for a call-back to return.
+        std::mutex mMutex;
+        std::condition_variable mReturned;
+        // Withdrawing threads waiting for a call-back on another thread to return.
         unsigned mWaiting = 0;
         std::vector<sCalledBack> mCalledBack;
         // Given up while being called back: deleted when its last call-back returns.
         std::vector<const ModbusContainer*> mDiscarded;
+        // Containers whose call-backs are stopped, with the withdrawing thread.
+        std::vector<sCalledBack> mStopped;
     };
 } // namespace ExtensionModule

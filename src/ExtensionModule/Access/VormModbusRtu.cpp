@@ -1,9 +1,8 @@
 // The access layer's session: connection, request table and driver calls, request building handed
 // to the folding, re-addressing, time synchronisation and teardown.
 //
-// Runs on the backend's threads. Holds the table lock (mContainerMapMutex) over the table, the group
-// tables and the settings, also across the driver's Request, which only SendRequest calls; takes the
-// answer mutex inside it around changes of the group tables. Calls out to nothing else.
+// Runs on the backend's threads (and on the driver's, from inside a receiver), with the table lock
+// as VormModbusRtu.h orders the locks. Calls out to the driver only, through SendRequest.
 #include "ExtensionModule/Access/VormModbusRtu.h"
 
 #include <utility>
@@ -36,14 +35,15 @@ namespace ExtensionModule
         mpAnswerRouting->Close();
         std::vector<ModbusContainer*> wDiscarded;
         {
-            std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+            // No answer runs on another thread any more, so no withdrawal lets the lock go.
+            std::unique_lock<std::mutex> wLock(mContainerMapMutex);
             auto wIt = mContainerMap.begin();
             while (wIt != mContainerMap.end())
             {
                 const std::uint16_t wRequestId = static_cast<std::uint16_t>(wIt->first);
                 ModbusContainer* wpContainer = wIt->second;
                 ++wIt;
-                if (RemoveFieldbusRequest(wRequestId, true))
+                if (RemoveFieldbusRequest(wLock, wRequestId, true) == eWithdrawal::ACCEPTED)
                 {
                     continue;
                 }
@@ -118,26 +118,34 @@ namespace ExtensionModule
         }
         const std::string& wNewAddress = wNewAddressIt->second;
         // The settings are read and stored under the table lock too: AddRequest reads them on other threads.
-        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        std::unique_lock<std::mutex> wLock(mContainerMapMutex);
         // With no address stored yet nothing can be filed; the texts then count as different.
         auto wOldAddressIt = mFieldbusSettings.find(gcAddressKey);
-        if (wOldAddressIt == mFieldbusSettings.end() || wOldAddressIt->second != wNewAddress)
+        const bool wAddressChanged = wOldAddressIt == mFieldbusSettings.end() || wOldAddressIt->second != wNewAddress;
+        // Stored first: a request filed while this one waits for an answer goes to the new address.
+        mFieldbusSettings = arCommSettings;
+        if (wAddressChanged)
         {
             const ContainerByRequestIdMapType wSnapshot = mContainerMap;
             for (const auto& wEntry : wSnapshot)
             {
                 const std::uint16_t wOldId = static_cast<std::uint16_t>(wEntry.first);
                 ModbusContainer* wpContainer = wEntry.second;
-                const eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
-                std::uint16_t wGroupId = 0;
-                const bool wIsGroupRequest = mRequestCache.GetGroupIdFromRequestFBID(wOldId, wGroupId);
-                const bool wIsGroupedSingle = !wIsGroupRequest && mRequestCache.GetGroupIdFromSingleRequestFBID(wOldId, wGroupId);
-
-                // A refused withdrawal leaves the request as it was: filed, typed and addressed as before.
-                if (!RemoveFieldbusRequest(wOldId, false))
+                // Gone or moved meanwhile (while a withdrawal waited for an answer): not this entry any more.
+                auto wFiled = mContainerMap.find(wEntry.first);
+                if (wFiled == mContainerMap.end() || wFiled->second != wpContainer)
                 {
                     continue;
                 }
+                eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
+                // A refused withdrawal leaves the request as it was: filed, typed and addressed as before.
+                if (RemoveFieldbusRequest(wLock, wOldId, false, &wType) != eWithdrawal::ACCEPTED)
+                {
+                    continue;
+                }
+                std::uint16_t wGroupId = 0;
+                const bool wIsGroupRequest = mRequestCache.GetGroupIdFromRequestFBID(wOldId, wGroupId);
+                const bool wIsGroupedSingle = !wIsGroupRequest && mRequestCache.GetGroupIdFromSingleRequestFBID(wOldId, wGroupId);
                 {
                     std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
                     std::uint16_t wDropped = 0;
@@ -152,6 +160,7 @@ namespace ExtensionModule
                 }
                 wpContainer->SetContainerRequestType(wType);
                 wpContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, wNewAddress);
+                mpAnswerRouting->ResumeCallBacks(wpContainer);
                 const bool wSent = AddFieldbusRequest(wpContainer);
                 std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
                 if (wSent && wIsGroupRequest)
@@ -180,7 +189,6 @@ namespace ExtensionModule
                 }
             }
         }
-        mFieldbusSettings = arCommSettings;
         return true;
     }
 
@@ -309,23 +317,50 @@ namespace ExtensionModule
         mContainerMap.erase(aIt);
     }
 
-    bool VormModbusRtu::RemoveFieldbusRequest(std::uint16_t aRequestId, bool aDelete)
+    VormModbusRtu::eWithdrawal VormModbusRtu::RemoveFieldbusRequest(std::unique_lock<std::mutex>& arLock,
+                                                                    std::uint16_t aRequestId, bool aDelete,
+                                                                    eModbusContainerRequestType* apFormerType)
     {
         auto wIt = mContainerMap.find(static_cast<std::uint64_t>(aRequestId));
         if (wIt == mContainerMap.end())
         {
             LoggingModule::LoggerManager::LogErrorMessage(gcModule, AccessLog::Origin("RemoveFieldbusRequest"),
                                                           "No request is active.");
-            return false;
+            return eWithdrawal::REFUSED;
         }
         ModbusContainer* wpContainer = wIt->second;
+        // From here on no answer of it reaches a receiver, so the driver never waits for one under the
+        // lock. One already being delivered on another thread may call in: it finishes with the lock
+        // let go, and the entry is looked at again (its stamp too, should the memory have been reused).
+        if (mpAnswerRouting->StopCallBacks(wpContainer))
+        {
+            const CoreModule::RawData& wrData = wpContainer->GetTheContainerRawData();
+            const std::uint16_t wChannel = wrData.GetChannel();
+            const std::uint16_t wId = wrData.GetIdentifier();
+            arLock.unlock();
+            mpAnswerRouting->WaitForOtherThreads(wpContainer);
+            arLock.lock();
+            wIt = mContainerMap.find(static_cast<std::uint64_t>(aRequestId));
+            if (wIt == mContainerMap.end() || wIt->second != wpContainer ||
+                wpContainer->GetTheContainerRawData().GetChannel() != wChannel ||
+                wpContainer->GetTheContainerRawData().GetIdentifier() != wId)
+            {
+                mpAnswerRouting->ResumeCallBacks(wpContainer);
+                return eWithdrawal::GONE;
+            }
+        }
         const eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
+        if (apFormerType != nullptr)
+        {
+            *apFormerType = wType;
+        }
         wpContainer->SetContainerRequestType(MODBUS_REQ_REMOVE);
         if (!SendRequest(wpContainer))
         {
             // The driver still serves it as the read it was: it must not claim to be a removal.
             wpContainer->SetContainerRequestType(wType);
-            return false;
+            mpAnswerRouting->ResumeCallBacks(wpContainer);
+            return eWithdrawal::REFUSED;
         }
         UnfileRequest(wIt);
         if (aDelete)
@@ -335,7 +370,7 @@ namespace ExtensionModule
             LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("RemoveFieldbusRequest"),
                                                           "Delete ModbusContainer");
         }
-        return true;
+        return eWithdrawal::ACCEPTED;
     }
 
     bool VormModbusRtu::GetContainerId(int aChannelId, std::uint16_t aServiceId, std::uint16_t& arRequestId)

@@ -4,20 +4,24 @@
 // The class is spread over units by concern; the pure ones hold no state and take no lock:
 //   RequestBuilding     record or group -> request type, parameter texts, raw-datum stamp (pure)
 //   AnswerDecoding      answered container -> status and value; a group block -> a member's slice (pure)
-//   RequestParameters   a container's parameters read back as numbers, as the container read them
-//                       when their texts were stored (pure)
+//   RequestParameters   a container's parameters read back from their texts as numbers (pure)
 //   NumberText          locale-independent decimal texts (pure)
 //   VormModbusRtu.cpp        session: table, settings, driver calls, re-addressing, teardown
 //   VormModbusRtuGroups.cpp  folding of register groups, the block read's schedule, removals
 //   VormModbusRtuAnswers.cpp answer side: result callables, decoding and group delivery
 //   AnswerRouting       the gate, and deletion deferred past a running call-back
-// Locks, outermost first; a lock is never taken while an inner one is held:
-//   mContainerMapMutex  (table lock) taken only by the session and the folding, also across the
-//                       driver's Request (SendRequest is the one call into the driver);
+// Locks, outermost first; a lock is never taken while an inner one is held, and none is held
+// across a call into a receiver:
+//   mContainerMapMutex  (table lock) taken by the session and the folding for the length of an
+//                       operation, also across the driver's Request, but never while waiting: a
+//                       withdrawal first stops the container's call-backs and lets one that runs on
+//                       another thread finish with the lock let go (WithdrawFiled), so the driver,
+//                       which waits for an answer in flight before it accepts, never waits for a
+//                       receiver that may call in;
 //   mGroupAnswerMutex   (answer mutex) around changes of the group tables, and by the answer side
 //                       to read them; never held across a call out;
-//   AnswerRouting's own lock, for a few lines.
-// The answer side never takes the table lock and calls the receivers with no lock held.
+//   AnswerRouting's mutex, for a few lines.
+// The answer side never takes the table lock.
 #pragma once
 
 #include <cstdint>
@@ -68,40 +72,44 @@ namespace ExtensionModule
 
         using ContainerByRequestIdMapType = std::map<std::uint64_t, ModbusContainer*>;
 
+        // What became of a withdrawal: the driver accepted it (the entry is unfiled), refused it (the
+        // entry is as it was), or the entry went meanwhile, while an answer of it on another thread
+        // was let finish.
+        enum class eWithdrawal
+        {
+            ACCEPTED,
+            REFUSED,
+            GONE
+        };
+
         bool AddFieldbusRequest(ModbusContainer* apContainer);
-        bool RemoveFieldbusRequest(std::uint16_t aRequestId, bool aDelete);
+        // Called and returns with arLock (the table lock) held; lets it go only to wait for an answer
+        // of the container in flight on another thread. On acceptance a container not deleted keeps
+        // its call-backs stopped until the caller resumes them (sent again, or made a member).
+        eWithdrawal RemoveFieldbusRequest(std::unique_lock<std::mutex>& arLock, std::uint16_t aRequestId, bool aDelete,
+                                          eModbusContainerRequestType* apFormerType = nullptr);
         bool GetContainerId(int aChannelId, std::uint16_t aServiceId, std::uint16_t& arRequestId);
         bool SendRequest(ModbusContainer* apContainer);
 
-        bool ConvertRawData(const CoreModule::RawData::UndecodedRawDataType& arRawData, std::uint16_t aExpectedWordCount,
-                            std::uint64_t& aValue);
-        bool SetRawValueFromItsFormat(const std::uint64_t& arRawValue, ConfigurationModule::eValueFormatType aFormat,
-                                      double& arValue);
-        bool SetRawValueFromItsFormat(const CoreModule::RawData::UndecodedRawDataType& arRawData,
-                                      ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
-                                      std::string& arValue);
-        double ConvertIEE32Format(std::uint64_t aValue);
-        double ConvertIEE64Format(std::uint64_t aValue);
-
         bool AddSingleOrGroupedRequest(ModbusContainer* apContainer);
         bool RemoveSingleOrGroupedRequest(int aChannelId, std::uint16_t aServiceId);
-        void ProcessGroupedResponse(IContainer* apContainer);
-        void GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer, ModbusContainer* apSingleContainer,
-                                                 CoreModule::RawData::UndecodedRawDataType& arData);
+        // arRouting: the answering callable's own, which outlives this access layer when a receiver lets it go.
+        void ProcessGroupedResponse(IContainer* apContainer, const std::shared_ptr<AnswerRouting>& arRouting);
 
         // ProcessResponse past its type test: the result callables hand over a ModbusContainer.
         void DeliverResponse(ModbusContainer& arContainer, CoreModule::eSystemDataType aType);
         std::string StoredAddress();
         ModbusContainer::ResultProcessingCallback MakeResultCallback(CoreModule::eSystemDataType aType);
         ModbusContainer::ResultProcessingCallback MakeGroupResultCallback();
-        void FoldSingleRequests(std::uint16_t aGroupId);
-        bool DissolveGroup(std::uint16_t aGroupId, bool aLogWithdrawal);
+        void FoldSingleRequests(std::unique_lock<std::mutex>& arLock, std::uint16_t aGroupId);
+        bool DissolveGroup(std::unique_lock<std::mutex>& arLock, std::uint16_t aGroupId, bool aLogWithdrawal);
         void UnlinkMember(ModbusContainer* apMember);
         bool AddGroupedSingleRequest(ModbusContainer* apContainer, std::uint16_t aGroupId, const char* apOperation);
         void FileRequest(ModbusContainer* apContainer);
         void UnfileRequest(ContainerByRequestIdMapType::iterator aIt);
         bool SendGroupRequest(std::uint16_t aGroupId, const char* apOperation);
-        void RescheduleGroupRequest(std::uint16_t aGroupId, ModbusContainer* apJoining, const char* apOperation);
+        void RescheduleGroupRequest(std::unique_lock<std::mutex>& arLock, std::uint16_t aGroupId, ModbusContainer* apJoining,
+                                    const char* apOperation);
 
         ConfigurationModule::DictionnaryType mFieldbusSettings;
         ContainerByRequestIdMapType mContainerMap;
@@ -117,8 +125,6 @@ namespace ExtensionModule
         ConfigurationModule::GroupsConfigMap mGroupData;
         PelRequests mRequestCache;
         PelServices mServiceList;
-        // Taken by the group answer path while it reads the group tables, and around every change of
-        // those tables or of a member's links; never held across a call into the driver or a receiver.
         std::mutex mGroupAnswerMutex;
         // Shared with every result callable: the gate, and the containers being called back.
         std::shared_ptr<AnswerRouting> mpAnswerRouting;

@@ -1,9 +1,8 @@
 // The access layer's answer side: the result callables, the decoding of single answers and the
 // delivery of group answers to their members.
 //
-// Runs on the driver's threads. Takes the answer mutex (mGroupAnswerMutex) only to read the group
-// tables and never the table lock, which is held across the driver's Request while the driver may
-// wait for an answer to end. Calls out only to the product's receivers, with no lock held.
+// Runs on the driver's threads. Takes the answer mutex only to read the group tables and never the
+// table lock (VormModbusRtu.h). Calls out only to the product's receivers, with no lock held.
 #include <algorithm>
 #include <vector>
 
@@ -30,6 +29,11 @@ namespace ExtensionModule
                 return;
             }
             const AnswerRouting::CallBack wCallBack = wpKeep->StartCallBack(apContainer);
+            // Being withdrawn: its answers reach no receiver any more.
+            if (!wCallBack)
+            {
+                return;
+            }
             if (apContainer == nullptr)
             {
                 wpTo->ProcessResponse(apContainer, wType);
@@ -52,7 +56,11 @@ namespace ExtensionModule
                 return;
             }
             const AnswerRouting::CallBack wCallBack = wpKeep->StartCallBack(apContainer);
-            wpTo->ProcessGroupedResponse(apContainer);
+            if (!wCallBack)
+            {
+                return;
+            }
+            wpTo->ProcessGroupedResponse(apContainer, wpKeep);
         };
     }
 
@@ -85,7 +93,7 @@ namespace ExtensionModule
         }
     }
 
-    void VormModbusRtu::ProcessGroupedResponse(IContainer* apContainer)
+    void VormModbusRtu::ProcessGroupedResponse(IContainer* apContainer, const std::shared_ptr<AnswerRouting>& arRouting)
     {
         auto* wpGroup = dynamic_cast<ModbusContainer*>(apContainer);
         if (wpGroup == nullptr)
@@ -131,6 +139,12 @@ namespace ExtensionModule
         };
         for (ModbusContainer* wpMember : wMembers)
         {
+            // A receiver may have let the access layer (or its product) go: then nothing of it is
+            // reached any more, and the rest of the members get nothing.
+            if (arRouting->IsClosed())
+            {
+                return;
+            }
             const AnswerRouting::CallBack wCallBack = wMark(wpMember);
             if (!wCallBack)
             {
@@ -149,46 +163,5 @@ namespace ExtensionModule
             }
             wpMember->ResultCallback();
         }
-    }
-
-    void VormModbusRtu::GetIndividualDataFromGroupedRequest(ModbusContainer* apGroupedContainer,
-                                                            ModbusContainer* apSingleContainer,
-                                                            CoreModule::RawData::UndecodedRawDataType& arData)
-    {
-        AnswerDecoding::sBlock wBlock;
-        if (apGroupedContainer != nullptr && apSingleContainer != nullptr &&
-            AnswerDecoding::ReadBlock(*apGroupedContainer, wBlock))
-        {
-            AnswerDecoding::CutSlice(wBlock, *apSingleContainer, arData);
-        }
-    }
-
-    bool VormModbusRtu::ConvertRawData(const CoreModule::RawData::UndecodedRawDataType& arRawData,
-                                       std::uint16_t aExpectedWordCount, std::uint64_t& aValue)
-    {
-        return AnswerDecoding::FoldBigEndian(arRawData, aExpectedWordCount, aValue);
-    }
-
-    bool VormModbusRtu::SetRawValueFromItsFormat(const std::uint64_t& arRawValue, ConfigurationModule::eValueFormatType aFormat,
-                                                 double& arValue)
-    {
-        return AnswerDecoding::NumberOfFormat(arRawValue, aFormat, arValue);
-    }
-
-    bool VormModbusRtu::SetRawValueFromItsFormat(const CoreModule::RawData::UndecodedRawDataType& arRawData,
-                                                 ConfigurationModule::eValueFormatType aFormat, std::uint16_t aExpectedWordCount,
-                                                 std::string& arValue)
-    {
-        return AnswerDecoding::TextOfFormat(arRawData, aFormat, aExpectedWordCount, arValue);
-    }
-
-    double VormModbusRtu::ConvertIEE32Format(std::uint64_t aValue)
-    {
-        return AnswerDecoding::Ieee754Single(aValue);
-    }
-
-    double VormModbusRtu::ConvertIEE64Format(std::uint64_t aValue)
-    {
-        return AnswerDecoding::Ieee754Double(aValue);
     }
 } // namespace ExtensionModule

@@ -1,9 +1,11 @@
 // The access layer's register-group folding: a grouped request sent on its own or folded into its
 // group's block read, a removal anywhere, and the dissolving of a group grown small.
 //
-// Runs on the backend's threads with the table lock (mContainerMapMutex) held throughout; changes
-// of the group tables and of members' links take the answer mutex around the change. Calls out only
-// to the driver, through AddFieldbusRequest and RemoveFieldbusRequest.
+// Runs on the backend's threads (and on the driver's, from inside a receiver) with the table lock
+// held, as VormModbusRtu.h orders the locks; a withdrawal may let it go to wait for an answer, so
+// every step looks at the tables as they are then. Calls out only to the driver, through
+// AddFieldbusRequest and RemoveFieldbusRequest.
+#include <algorithm>
 #include <list>
 #include <utility>
 #include <vector>
@@ -25,24 +27,20 @@ namespace ExtensionModule
         return RemoveSingleOrGroupedRequest(aChannelId, aServiceId);
     }
 
-    // How answers are kept apart from additions, removals, re-addressing and destruction. The table
-    // lock is held across the driver's Request, and the driver's Request may wait for an answer in
-    // flight, so no answer may ever wait for the table lock.
+    // How answers are kept apart from additions, removals, re-addressing and destruction:
     // - A single request is called back only by the driver, which stops calling a container back before
-    //   it accepts its removal; a container withdrawn from inside its own call-back is deleted once that
-    //   call-back has returned (AnswerRouting).
+    //   it accepts its removal; its call-backs are stopped before the driver is asked (RemoveFieldbusRequest).
+    //   A container withdrawn from inside its own call-back is deleted once that call-back has returned.
     // - A group answer takes the answer mutex only to read the group tables: it copies the member list,
     //   and before each member makes sure it is still one (no member list changed since the copy, or
-    //   it is found in its group's list) and marks it as called back. It delivers with no lock
-    //   held, so that a receiver may add or remove requests. Every change of the group tables or of a
-    //   member's links takes the answer mutex around the change only, never across a driver call; a
-    //   member unlinked while it is being delivered is deleted after its delivery.
-    // Lock order: table lock, then answer mutex, then the routing's own lock; the answer path never
-    // takes the table lock. Reads of the group tables under the table lock need no answer mutex, since
-    // only holders of both write them.
+    //   it is found in its group's list) and marks it as called back. It delivers with no lock held,
+    //   so that a receiver may add or remove requests. A member unlinked while it is being delivered
+    //   is deleted after its delivery, on whichever thread that runs.
+    // Reads of the group tables under the table lock need no answer mutex, since only holders of both
+    // write them.
     bool VormModbusRtu::AddSingleOrGroupedRequest(ModbusContainer* apContainer)
     {
-        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        std::unique_lock<std::mutex> wLock(mContainerMapMutex);
         // An Update between the building and this lock has moved every request to its address: this
         // one goes there too.
         apContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
@@ -67,7 +65,7 @@ namespace ExtensionModule
         if (wCount <= 3)
         {
             // A group request left from a dissolve the driver refused: dissolve now, or the group stays folded.
-            if (mRequestCache.IsGroupRequestExist(wGroupId) && !DissolveGroup(wGroupId, true))
+            if (mRequestCache.IsGroupRequestExist(wGroupId) && !DissolveGroup(wLock, wGroupId, true))
             {
                 std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
                 mServiceList.SetServiceContainer(wGroupId, apContainer);
@@ -76,7 +74,7 @@ namespace ExtensionModule
             return AddGroupedSingleRequest(apContainer, wGroupId, wOperation);
         }
 
-        FoldSingleRequests(wGroupId);
+        FoldSingleRequests(wLock, wGroupId);
         {
             std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
             mServiceList.SetServiceContainer(wGroupId, apContainer);
@@ -87,7 +85,7 @@ namespace ExtensionModule
         }
         else
         {
-            RescheduleGroupRequest(wGroupId, apContainer, wOperation);
+            RescheduleGroupRequest(wLock, wGroupId, apContainer, wOperation);
         }
         return true;
     }
@@ -121,7 +119,8 @@ namespace ExtensionModule
         return true;
     }
 
-    void VormModbusRtu::RescheduleGroupRequest(std::uint16_t aGroupId, ModbusContainer* apJoining, const char* apOperation)
+    void VormModbusRtu::RescheduleGroupRequest(std::unique_lock<std::mutex>& arLock, std::uint16_t aGroupId,
+                                               ModbusContainer* apJoining, const char* apOperation)
     {
         const auto& wGroupRequests = mRequestCache.GetGroupRequests();
         auto wRecordIt = wGroupRequests.find(aGroupId);
@@ -146,8 +145,8 @@ namespace ExtensionModule
             return;
         }
         // The block read goes out again on the members' schedule. Refused: it goes on as it was, and
-        // the next member that joins tries again.
-        if (!RemoveFieldbusRequest(wGroupRequestId, true))
+        // the next member that joins tries again. Gone meanwhile: whoever took it has seen to the group.
+        if (RemoveFieldbusRequest(arLock, wGroupRequestId, true) != eWithdrawal::ACCEPTED)
         {
             return;
         }
@@ -159,10 +158,14 @@ namespace ExtensionModule
         LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin(apOperation),
                                                       "Remove group request of GID: " + ToText(aGroupId) +
                                                           " and FBID: " + ToText(wGroupRequestId));
-        SendGroupRequest(aGroupId, apOperation);
+        // Sent again unless another block read of the group went out while the withdrawal waited.
+        if (!mRequestCache.IsGroupRequestExist(aGroupId))
+        {
+            SendGroupRequest(aGroupId, apOperation);
+        }
     }
 
-    void VormModbusRtu::FoldSingleRequests(std::uint16_t aGroupId)
+    void VormModbusRtu::FoldSingleRequests(std::unique_lock<std::mutex>& arLock, std::uint16_t aGroupId)
     {
         std::list<std::uint16_t> wSingles;
         auto wSinglesIt = mRequestCache.GetSingleRequests().find(aGroupId);
@@ -174,6 +177,13 @@ namespace ExtensionModule
         // request stays a single request of the group, filed and counted, and is folded at a later addition.
         for (std::uint16_t wRequestId : wSingles)
         {
+            // A withdrawal may have waited for an answer: only what is still a single of the group is folded.
+            auto wNow = mRequestCache.GetSingleRequests().find(aGroupId);
+            if (wNow == mRequestCache.GetSingleRequests().end() ||
+                std::find(wNow->second.begin(), wNow->second.end(), wRequestId) == wNow->second.end())
+            {
+                continue;
+            }
             auto wIt = mContainerMap.find(static_cast<std::uint64_t>(wRequestId));
             if (wIt == mContainerMap.end())
             {
@@ -184,12 +194,14 @@ namespace ExtensionModule
             else
             {
                 ModbusContainer* wpContainer = wIt->second;
-                const eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
-                if (!RemoveFieldbusRequest(wRequestId, false))
+                eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
+                if (RemoveFieldbusRequest(arLock, wRequestId, false, &wType) != eWithdrawal::ACCEPTED)
                 {
                     continue;
                 }
                 wpContainer->SetContainerRequestType(wType);
+                // A member: served by its group's answers from now on.
+                mpAnswerRouting->ResumeCallBacks(wpContainer);
                 // A single whose re-addressing the driver refused still carries the old address; as a
                 // member it takes the current one, so that a dissolve never sends it to the old device.
                 wpContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
@@ -203,7 +215,7 @@ namespace ExtensionModule
         }
     }
 
-    bool VormModbusRtu::DissolveGroup(std::uint16_t aGroupId, bool aLogWithdrawal)
+    bool VormModbusRtu::DissolveGroup(std::unique_lock<std::mutex>& arLock, std::uint16_t aGroupId, bool aLogWithdrawal)
     {
         const auto& wGroupRequests = mRequestCache.GetGroupRequests();
         auto wGroupIt = wGroupRequests.find(aGroupId);
@@ -213,9 +225,19 @@ namespace ExtensionModule
         }
         const std::uint16_t wGroupRequestId = wGroupIt->second;
         // Refused: the group stays folded with its record and members; the next removal tries again.
-        if (!RemoveFieldbusRequest(wGroupRequestId, true))
+        const eWithdrawal wWithdrawal = RemoveFieldbusRequest(arLock, wGroupRequestId, true);
+        if (wWithdrawal == eWithdrawal::REFUSED)
         {
             return false;
+        }
+        // Taken meanwhile, while the withdrawal waited for an answer (re-addressed, say): looked at again.
+        if (wWithdrawal == eWithdrawal::GONE)
+        {
+            if (mRequestCache.IsGroupRequestExist(aGroupId) && mServiceList.GetServicesNumber(aGroupId) <= 3)
+            {
+                return DissolveGroup(arLock, aGroupId, aLogWithdrawal);
+            }
+            return true;
         }
         PelServices::ContainerListType wMembers;
         {
@@ -286,20 +308,30 @@ namespace ExtensionModule
 
     bool VormModbusRtu::RemoveSingleOrGroupedRequest(int aChannelId, std::uint16_t aServiceId)
     {
-        std::lock_guard<std::mutex> wLock(mContainerMapMutex);
+        std::unique_lock<std::mutex> wLock(mContainerMapMutex);
         const std::string wOrigin = AccessLog::Origin("RemoveSingleOrGroupedRequest");
         const std::string wRequestText = mProductType + " (" + ToText(aChannelId) + ", " + ToText(aServiceId) + ")";
         std::uint16_t wRequestId = 0;
         std::uint16_t wGroupId = 0;
         bool wInGroup = false;
-        if (GetContainerId(aChannelId, aServiceId, wRequestId))
+        // A member being delivered on another thread: its delivery ends before this returns.
+        const ModbusContainer* wpDelivered = nullptr;
+        // Looked up again when its entry went while the withdrawal waited for an answer: it may have
+        // been removed, re-addressed or folded meanwhile.
+        eWithdrawal wWithdrawal = eWithdrawal::GONE;
+        bool wFiled = false;
+        while (wWithdrawal == eWithdrawal::GONE && (wFiled = GetContainerId(aChannelId, aServiceId, wRequestId)))
         {
-            wInGroup = mRequestCache.GetGroupIdFromSingleRequestFBID(wRequestId, wGroupId);
+            wWithdrawal = RemoveFieldbusRequest(wLock, wRequestId, true);
+        }
+        if (wFiled)
+        {
             // Refused: the driver still serves it, so nothing is forgotten and it can be removed later.
-            if (!RemoveFieldbusRequest(wRequestId, true))
+            if (wWithdrawal == eWithdrawal::REFUSED)
             {
                 return false;
             }
+            wInGroup = mRequestCache.GetGroupIdFromSingleRequestFBID(wRequestId, wGroupId);
             if (wInGroup)
             {
                 std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
@@ -328,12 +360,22 @@ namespace ExtensionModule
             }
             // Unlinked under the answer mutex: no group answer reaches it any more; one delivering to
             // it now (on this thread, or another) deletes it when it is done.
-            mpAnswerRouting->Discard(wpMember);
+            if (mpAnswerRouting->Discard(wpMember))
+            {
+                wpDelivered = wpMember;
+            }
             wInGroup = true;
         }
         if (wInGroup && mRequestCache.IsGroupRequestExist(wGroupId) && mServiceList.GetServicesNumber(wGroupId) <= 3)
         {
-            DissolveGroup(wGroupId, false);
+            DissolveGroup(wLock, wGroupId, false);
+        }
+        // As the driver does for a single request, the removal returns once no value of the member is
+        // being delivered; waited for with no lock held, so that its receiver may call in.
+        if (wpDelivered != nullptr)
+        {
+            wLock.unlock();
+            mpAnswerRouting->WaitForOtherThreads(wpDelivered);
         }
         return true;
     }
