@@ -1,4 +1,4 @@
-// The local-I/O fieldbus driver and the entry points of its plug-in.
+// The local-I/O fieldbus driver.
 #include "ExtensionModule/Fieldbus/LocalIO/LocalIoDriver.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "CoreModule/RawData.h"
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
+#include "ExtensionModule/Common/ExtensionModuleVersion.h"
 #include "ExtensionModule/Common/LocalIoContainer.h"
 #include "ExtensionModule/ExtensionMI.h"
 #include "ExtensionModule/Fieldbus/LocalIO/LocalReadingText.h"
@@ -21,7 +21,6 @@ namespace ExtensionModule
     namespace
     {
         const char* const scDriverName = "LOCALIO";
-        const char* const scDriverVersion = "2.0.18";
         const int scDefaultSettingsId = -1;
 
         const LoggingModule::eLogModuleType scLogModule = LoggingModule::LOG_MODULE_EXTENSION;
@@ -245,7 +244,7 @@ namespace ExtensionModule
 
     const std::string LocalIoDriver::GetVersion() const
     {
-        return scDriverVersion;
+        return gscExtensionModuleVersion;
     }
 
     const bool LocalIoDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
@@ -453,5 +452,3 @@ namespace ExtensionModule
         return false;
     }
 } // namespace ExtensionModule
-
-OVEL_DRIVER_EXTENSION(LocalIoDriver, "LOCALIO", "1.1")
