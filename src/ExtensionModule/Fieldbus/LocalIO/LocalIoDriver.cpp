@@ -348,12 +348,6 @@ namespace ExtensionModule
         return static_cast<int>(mContainerMap.size());
     }
 
-    // Moves the entry of the old kind, with its backend registration, to the new kind. Products call this
-    // whenever their configured kind changes, subscribed or not, so it keeps the table whole:
-    // - old kind without entry: nothing to move; no entry is made and the backend is not called;
-    // - equal kinds: the entry and its registration stay as they are;
-    // - new kind held by another container: the move is refused with a warning and both entries stay,
-    //   so the product's later unsubscription still finds its container under the old kind.
     void LocalIoDriver::RenewRegistration(int aOldType, int aNewType)
     {
         const eLocalIoType wOldType = static_cast<eLocalIoType>(aOldType);
