@@ -105,18 +105,6 @@ namespace Bench
         return ErrorType::NO_ERROR;
     }
 
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::Initialize(FieldbusSettings)
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ReturnToDefaultSettings()
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::Activate()
-    {
-        return ErrorType::NO_ERROR;
-    }
     const std::string ConstantTimeDriver::GetName() const
     {
         return "MODBUSRTU";
@@ -125,54 +113,8 @@ namespace Bench
     {
         return "bench";
     }
-    const bool ConstantTimeDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
-    {
-        return false;
-    }
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ResetStatisticRecord(int)
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::GetLastError() const
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction)
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::ConnectErrorCallback(CallbackFunction)
-    {
-        return ErrorType::NOT_SUPPORTED;
-    }
-    const IFieldbusDriver::eFunctionalMode ConstantTimeDriver::GetDefaultFunctionalMode() const
-    {
-        return ASYNCHRONOUS;
-    }
-    const IFieldbusDriver::eFunctionalMode ConstantTimeDriver::GetFunctionalMode() const
-    {
-        return ASYNCHRONOUS;
-    }
-    const ConstantTimeDriver::ErrorType ConstantTimeDriver::SetFunctionalMode(eFunctionalMode)
-    {
-        return ErrorType::NOT_SUPPORTED;
-    }
-    const FieldbusSettings ConstantTimeDriver::GetCurrentSettings()
-    {
-        return FieldbusSettings(-1, "MODBUSRTU");
-    }
-    void ConstantTimeDriver::AutotestYou() {}
     const int ConstantTimeDriver::GetActiveRequestNumber()
     {
         return static_cast<int>(mLive.size());
     }
-    void ConstantTimeDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&,
-                                                 FieldbusCallbackType)
-    {
-    }
-    bool ConstantTimeDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType)
-    {
-        return false;
-    }
-    void ConstantTimeDriver::RenewRegistration(int, int) {}
 } // namespace Bench

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "ExtensionModule/Common/ModbusContainer.h"
-#include "ExtensionModule/IFieldbusDriver.h"
+#include "IdleFieldbusDriver.h"
 
 namespace Bench
 {
-    class ConstantTimeDriver : public ExtensionModule::IFieldbusDriver
+    class ConstantTimeDriver : public StandIn::IdleFieldbusDriver
     {
     public:
-        using ErrorType = ExtensionModule::eFieldbusErrorType;
-
         ConstantTimeDriver();
         ~ConstantTimeDriver() override;
 
@@ -28,29 +26,11 @@ namespace Bench
         // Answers a container as a polling line does: no error, the bytes, then its callback.
         static void Deliver(ExtensionModule::ModbusContainer* apContainer, const std::vector<std::uint8_t>& arBytes);
 
-        // IFieldbusDriver
-        const ErrorType Initialize(ExtensionModule::FieldbusSettings aSettings) override;
-        const ErrorType ReturnToDefaultSettings() override;
-        const ErrorType Activate() override;
+        // IFieldbusDriver (the rest does nothing)
         const std::string GetName() const override;
         const std::string GetVersion() const override;
-        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier,
-                                      ExtensionModule::eStatisticIdentifier aStatId) override;
-        const ErrorType ResetStatisticRecord(int aIdentifier) override;
-        const ErrorType GetLastError() const override;
         const ErrorType Request(ExtensionModule::IContainer* apRequest) override;
-        const ErrorType ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction aCallback) override;
-        const ErrorType ConnectErrorCallback(CallbackFunction aCallback) override;
-        const eFunctionalMode GetDefaultFunctionalMode() const override;
-        const eFunctionalMode GetFunctionalMode() const override;
-        const ErrorType SetFunctionalMode(eFunctionalMode aMode) override;
-        const ExtensionModule::FieldbusSettings GetCurrentSettings() override;
-        void AutotestYou() override;
         const int GetActiveRequestNumber() override;
-        void ProcessDirectAccess(ExtensionModule::eDirectOperation aOperation,
-                                 CommunicationModule::InterprocessMessage& arIpcMessage, FieldbusCallbackType aCallback) override;
-        bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
-        void RenewRegistration(int aOldType, int aNewType) override;
 
     private:
         // Live reads by container, with the identifier each was given.

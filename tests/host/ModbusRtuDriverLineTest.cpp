@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Bounded.h"
 #include "DriverFixture.h"
 #include "StandInBackend.h"
 
@@ -20,20 +21,7 @@ namespace
     using TestHost::RecordingRead;
     using ErrorType = eFieldbusErrorType;
     using Clock = std::chrono::steady_clock;
-
-    bool WaitUntil(const std::function<bool()>& arDone, std::chrono::milliseconds aTimeout = std::chrono::seconds(10))
-    {
-        const auto wDeadline = Clock::now() + aTimeout;
-        while (!arDone())
-        {
-            if (Clock::now() >= wDeadline)
-            {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    using TestSupport::Eventually;
 
     // Register 100 + i holds 0x1000 + i: a reply taken for another read's shows in the bytes.
     std::vector<std::uint8_t> BytesOf(std::uint16_t aRegister)
@@ -112,7 +100,7 @@ namespace
         WaitUntilAllRight();
         // A stale frame needs an earlier reply, which the first cycle gave.
         mpSimulator->SetReplyFault({wCase.mKind, wCase.mRegister, wCase.mDelayMs, wCase.mReplies});
-        ASSERT_TRUE(WaitUntil([&] { return mpSimulator->FaultedReplies() >= wCase.mReplies; }));
+        ASSERT_TRUE(Eventually([&] { return mpSimulator->FaultedReplies() >= wCase.mReplies; }));
         // The last garbled reply is in the next cycle at the latest; the one after runs wholly after it.
         ASSERT_TRUE(mpDriver->WaitForCycles(mpDriver->CompletedCycles() + 2, std::chrono::seconds(10)));
         mpDriver->Stop();
@@ -217,11 +205,11 @@ namespace
         const auto wBefore = mpDriver->GetLineStatistics();
         const auto wDropped = Clock::now();
         mpSimulator->DropLine();
-        ASSERT_TRUE(WaitUntil([&] { return mpDriver->GetLineStatistics().mLineLosses > wBefore.mLineLosses; }));
+        ASSERT_TRUE(Eventually([&] { return mpDriver->GetLineStatistics().mLineLosses > wBefore.mLineLosses; }));
         // Once the cycle the loss came in has ended, nothing more is written while the line is down.
         ASSERT_TRUE(mpDriver->WaitForCycles(mpDriver->CompletedCycles() + 1, std::chrono::seconds(10)));
         const auto wLost = mpDriver->GetLineStatistics();
-        ASSERT_TRUE(WaitUntil([&] { return mpDriver->GetLineStatistics().mReopenAttempts >= wLost.mReopenAttempts + 5; }));
+        ASSERT_TRUE(Eventually([&] { return mpDriver->GetLineStatistics().mReopenAttempts >= wLost.mReopenAttempts + 5; }));
         const auto wDown = mpDriver->GetLineStatistics();
         const auto wElapsed = Clock::now() - wDropped;
         EXPECT_EQ(wDown.mLineLosses - wBefore.mLineLosses, 1U);
@@ -315,7 +303,7 @@ namespace
         case STOP_AWAITING_REPLY:
             mpSimulator->SetSilent(true);
             Activate();
-            ASSERT_TRUE(WaitUntil([&] { return !mpSimulator->Transactions().empty(); }));
+            ASSERT_TRUE(Eventually([&] { return !mpSimulator->Transactions().empty(); }));
             break;
         case STOP_AWAITING_QUIET:
             mpSimulator->SetReplyFault({ModbusSlaveSimulator::REPLY_HALF, 100, 0, 1}); // then 20 ms of byte timeout

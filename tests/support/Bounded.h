@@ -1,5 +1,6 @@
 // Bounded waits for tests: work that may block in a regression runs on its own thread, and the test
-// fails (and the process ends) when it has not finished in time, instead of stalling the suite.
+// fails (and the process ends) when it has not finished in time, instead of stalling the suite; a
+// condition another thread brings about is polled for a bounded time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,5 +43,21 @@ namespace TestSupport
         }
         wWorker.join();
         wFinished.get();
+    }
+
+    // Polls arCondition until it holds or aBound has passed. Return value: whether it holds (the
+    // caller asserts it, so that a condition that never comes fails the test).
+    inline bool Eventually(const std::function<bool()>& arCondition, std::chrono::milliseconds aBound = gcBound)
+    {
+        const auto wDeadline = std::chrono::steady_clock::now() + aBound;
+        while (!arCondition())
+        {
+            if (std::chrono::steady_clock::now() >= wDeadline)
+            {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 } // namespace TestSupport

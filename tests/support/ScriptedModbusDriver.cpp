@@ -247,18 +247,6 @@ namespace TestSupport
         return wCall.mResult;
     }
 
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::Initialize(FieldbusSettings)
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ReturnToDefaultSettings()
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::Activate()
-    {
-        return ErrorType::NO_ERROR;
-    }
     const std::string ScriptedModbusDriver::GetName() const
     {
         return mName;
@@ -267,55 +255,9 @@ namespace TestSupport
     {
         return "test";
     }
-    const bool ScriptedModbusDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
-    {
-        return false;
-    }
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ResetStatisticRecord(int)
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::GetLastError() const
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction)
-    {
-        return ErrorType::NO_ERROR;
-    }
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::ConnectErrorCallback(CallbackFunction)
-    {
-        return ErrorType::NOT_SUPPORTED;
-    }
-    const IFieldbusDriver::eFunctionalMode ScriptedModbusDriver::GetDefaultFunctionalMode() const
-    {
-        return ASYNCHRONOUS;
-    }
-    const IFieldbusDriver::eFunctionalMode ScriptedModbusDriver::GetFunctionalMode() const
-    {
-        return ASYNCHRONOUS;
-    }
-    const ScriptedModbusDriver::ErrorType ScriptedModbusDriver::SetFunctionalMode(eFunctionalMode)
-    {
-        return ErrorType::NOT_SUPPORTED;
-    }
-    const FieldbusSettings ScriptedModbusDriver::GetCurrentSettings()
-    {
-        return FieldbusSettings(-1, mName);
-    }
-    void ScriptedModbusDriver::AutotestYou() {}
     const int ScriptedModbusDriver::GetActiveRequestNumber()
     {
         std::lock_guard<std::mutex> wLock(mMutex);
         return static_cast<int>(mLive.size());
     }
-    void ScriptedModbusDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&,
-                                                   FieldbusCallbackType)
-    {
-    }
-    bool ScriptedModbusDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType)
-    {
-        return false;
-    }
-    void ScriptedModbusDriver::RenewRegistration(int, int) {}
 } // namespace TestSupport

@@ -14,15 +14,13 @@
 #include <vector>
 
 #include "ExtensionModule/Common/ModbusContainer.h"
-#include "ExtensionModule/IFieldbusDriver.h"
+#include "IdleFieldbusDriver.h"
 
 namespace TestSupport
 {
-    class ScriptedModbusDriver : public ExtensionModule::IFieldbusDriver
+    class ScriptedModbusDriver : public StandIn::IdleFieldbusDriver
     {
     public:
-        using ErrorType = ExtensionModule::eFieldbusErrorType;
-
         // One Request call, as the driver saw it at that moment.
         struct sCall
         {
@@ -60,29 +58,11 @@ namespace TestSupport
         // Answers a live request with the parameters' length worth of bytes produced by aFill(register index).
         bool AnswerWithRegisters(std::uint64_t aId, const std::function<std::uint16_t(std::uint16_t)>& arFill);
 
-        // IFieldbusDriver
-        const ErrorType Initialize(ExtensionModule::FieldbusSettings aSettings) override;
-        const ErrorType ReturnToDefaultSettings() override;
-        const ErrorType Activate() override;
+        // IFieldbusDriver (the rest does nothing)
         const std::string GetName() const override;
         const std::string GetVersion() const override;
-        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier,
-                                      ExtensionModule::eStatisticIdentifier aStatId) override;
-        const ErrorType ResetStatisticRecord(int aIdentifier) override;
-        const ErrorType GetLastError() const override;
         const ErrorType Request(ExtensionModule::IContainer* apRequest) override;
-        const ErrorType ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction aCallback) override;
-        const ErrorType ConnectErrorCallback(CallbackFunction aCallback) override;
-        const eFunctionalMode GetDefaultFunctionalMode() const override;
-        const eFunctionalMode GetFunctionalMode() const override;
-        const ErrorType SetFunctionalMode(eFunctionalMode aMode) override;
-        const ExtensionModule::FieldbusSettings GetCurrentSettings() override;
-        void AutotestYou() override;
         const int GetActiveRequestNumber() override;
-        void ProcessDirectAccess(ExtensionModule::eDirectOperation aOperation,
-                                 CommunicationModule::InterprocessMessage& arIpcMessage, FieldbusCallbackType aCallback) override;
-        bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
-        void RenewRegistration(int aOldType, int aNewType) override;
 
     private:
         std::uint64_t NextIdLocked();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ExtensionModule/Common/ModbusContainer.h"
-#include "ExtensionModule/IFieldbusDriver.h"
+#include "IdleFieldbusDriver.h"
 
 struct _modbus;
 
@@ -85,10 +85,9 @@ namespace StandIn
         static std::uint64_t BroadcastWriteUs(int aBaudRate, std::uint16_t aRegisters);
     };
 
-    class ModbusRtuDriver : public ExtensionModule::IFieldbusDriver
+    class ModbusRtuDriver : public IdleFieldbusDriver
     {
     public:
-        using ErrorType = ExtensionModule::eFieldbusErrorType;
         using CycleObserver = std::function<void(const sCycleReport&)>;
         // Supplies the broadcast time as seconds since the epoch (tests pin it).
         using Clock = std::function<std::int64_t()>;
@@ -118,7 +117,7 @@ namespace StandIn
         bool WaitForCycles(std::uint64_t aCycles, std::chrono::milliseconds aTimeout);
         const sSerialLineSettings& GetLineSettings() const { return mSettings; }
 
-        // IFieldbusDriver
+        // IFieldbusDriver (the operations not declared here do nothing)
         // Initialize opens the line when it is not open: NO_ERROR, or CONNECTION_NOT_OPEN.
         const ErrorType Initialize(ExtensionModule::FieldbusSettings aSettings) override;
         const ErrorType ReturnToDefaultSettings() override;
@@ -127,8 +126,6 @@ namespace StandIn
         const ErrorType Activate() override;
         const std::string GetName() const override;
         const std::string GetVersion() const override;
-        const bool GetStatisticRecord(StatisticListType& aList, int aIdentifier,
-                                      ExtensionModule::eStatisticIdentifier aStatId) override;
         const ErrorType ResetStatisticRecord(int aIdentifier) override;
         const ErrorType GetLastError() const override;
         // Return value: NO_ERROR when accepted. Reads get an identifier (1..65535, unique among
@@ -139,17 +136,9 @@ namespace StandIn
         // container, or a request type this driver does not execute.
         const ErrorType Request(ExtensionModule::IContainer* apRequest) override;
         const ErrorType ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction aCallback) override;
-        const ErrorType ConnectErrorCallback(CallbackFunction aCallback) override;
-        const eFunctionalMode GetDefaultFunctionalMode() const override;
-        const eFunctionalMode GetFunctionalMode() const override;
         const ErrorType SetFunctionalMode(eFunctionalMode aMode) override;
         const ExtensionModule::FieldbusSettings GetCurrentSettings() override;
-        void AutotestYou() override;
         const int GetActiveRequestNumber() override;
-        void ProcessDirectAccess(ExtensionModule::eDirectOperation aOperation,
-                                 CommunicationModule::InterprocessMessage& arIpcMessage, FieldbusCallbackType aCallback) override;
-        bool ProcessCommand(ConfigurationModule::DictionnaryType& arParam, CommandCallbackType aCallback) override;
-        void RenewRegistration(int aOldType, int aNewType) override;
 
     private:
         using Clock_t = std::chrono::steady_clock;

@@ -318,10 +318,6 @@ namespace StandIn
     {
         return "1.0";
     }
-    const bool ModbusRtuDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
-    {
-        return false;
-    }
     const ModbusRtuDriver::ErrorType ModbusRtuDriver::ResetStatisticRecord(int)
     {
         return ErrorType::NOT_SUPPORTED;
@@ -1075,18 +1071,6 @@ namespace StandIn
         return ErrorType::NO_ERROR;
     }
 
-    const ModbusRtuDriver::ErrorType ModbusRtuDriver::ConnectErrorCallback(CallbackFunction)
-    {
-        return ErrorType::NOT_SUPPORTED;
-    }
-    const IFieldbusDriver::eFunctionalMode ModbusRtuDriver::GetDefaultFunctionalMode() const
-    {
-        return ASYNCHRONOUS;
-    }
-    const IFieldbusDriver::eFunctionalMode ModbusRtuDriver::GetFunctionalMode() const
-    {
-        return ASYNCHRONOUS;
-    }
     const ModbusRtuDriver::ErrorType ModbusRtuDriver::SetFunctionalMode(eFunctionalMode aMode)
     {
         return aMode == ASYNCHRONOUS ? ErrorType::NO_ERROR : ErrorType::NOT_SUPPORTED;
@@ -1098,20 +1082,9 @@ namespace StandIn
         return FieldbusSettings(mFieldbusId, gscName);
     }
 
-    void ModbusRtuDriver::AutotestYou() {}
-
     const int ModbusRtuDriver::GetActiveRequestNumber()
     {
         std::lock_guard<std::mutex> wLock(mMutex);
         return static_cast<int>(mLive.size());
     }
-
-    void ModbusRtuDriver::ProcessDirectAccess(eDirectOperation, CommunicationModule::InterprocessMessage&, FieldbusCallbackType)
-    {
-    }
-    bool ModbusRtuDriver::ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType)
-    {
-        return false;
-    }
-    void ModbusRtuDriver::RenewRegistration(int, int) {}
 } // namespace StandIn

@@ -10,6 +10,9 @@ function(ovel_add_localio_product NAME CLASS)
   add_library(ovel_product_${CLASS} STATIC "${wDir}/${CLASS}.cpp")
   target_link_libraries(ovel_product_${CLASS} PUBLIC ovel_localio_product_base)
   ovel_add_plugin(${NAME} SOURCES "${wDir}/${CLASS}Extension.cpp" LIBS ovel_product_${CLASS})
+  # The one list of local-I/O products: the tests take their classes and plug-ins from here.
+  set_property(GLOBAL APPEND PROPERTY OVEL_LOCALIO_PRODUCT_PLUGINS ${NAME})
+  set_property(GLOBAL APPEND PROPERTY OVEL_LOCALIO_PRODUCT_CLASSES ${CLASS})
 endfunction()
 
 ovel_add_localio_product(analog-input-plugin AnalogInput)

@@ -19,7 +19,9 @@ function(ovel_add_modbus_product DELIVERABLE CLASS)
     target_link_libraries(ovel_product_${CLASS} INTERFACE ovel_modbus_product)
   endif()
   ovel_add_plugin(${DELIVERABLE} SOURCES "${wDir}/${CLASS}Extension.cpp" LIBS ovel_product_${CLASS})
+  # The one list of Modbus products: the tests take their classes and plug-ins from here.
   set_property(GLOBAL APPEND PROPERTY OVEL_MODBUS_PRODUCT_PLUGINS ${DELIVERABLE})
+  set_property(GLOBAL APPEND PROPERTY OVEL_MODBUS_PRODUCT_CLASSES ${CLASS})
 endfunction()
 
 ovel_add_modbus_product(bristow-plugin Bristow)

@@ -243,6 +243,7 @@ namespace AccessTest
         wpAccess->AddTimeSynchroRequest();
         wpAccess.reset();
         wReceiver.SetClosed();
+        // An observation window, not a wait: it can miss a late delivery but never fails spuriously.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         wStop = true;
         wAnswerer.join();
@@ -312,6 +313,7 @@ namespace AccessTest
             TestSupport::FinishWithin("the destructor while the driver answers", [&] { wpAccess.reset(); });
             wDestroyed = true;
             const long wAtDestruction = wDelivered.load();
+            // An observation window, not a wait: it can miss a late delivery but never fails spuriously.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             wStop = true;
             wAnswerer.join();

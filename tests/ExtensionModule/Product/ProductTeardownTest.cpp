@@ -6,10 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Bounded.h"
 #include "ExtensionModule/ExtensionManager.h"
 #include "ExtensionModule/Product/AnalogInput/AnalogInput.h"
 #include "ExtensionModule/Product/BinaryInput/BinaryInput.h"
@@ -60,42 +58,8 @@ namespace
     using ExtensionModule::FinalProduct;
     using ExtensionModule::LocalIoContainer;
     using ProductModule::VirtualProduct;
-
-    // Long enough for any machine, short enough that a deadlock fails the test instead of stalling it.
-    constexpr std::chrono::seconds gscDeadline(10);
-
-    // Runs aWork on a thread of its own. A call that does not return in time is a deadlock: the test
-    // program cannot go on (the thread still uses what the test would free), so it stops here.
-    void OnAnotherThreadWithin(const char* apWhat, const std::function<void()>& arWork)
-    {
-        std::packaged_task<void()> wTask(arWork);
-        std::future<void> wDone = wTask.get_future();
-        std::thread wThread(std::move(wTask));
-        if (wDone.wait_for(gscDeadline) != std::future_status::ready)
-        {
-            std::fprintf(stderr, "%s did not return within %lld s: deadlock\n", apWhat,
-                         static_cast<long long>(gscDeadline.count()));
-            std::fflush(stderr);
-            std::abort();
-        }
-        wThread.join();
-        wDone.get();
-    }
-
-    // Polls aCondition until it holds or the deadline passed; returns whether it holds.
-    bool Eventually(const std::function<bool()>& arCondition)
-    {
-        const auto wEnd = std::chrono::steady_clock::now() + gscDeadline;
-        while (!arCondition())
-        {
-            if (std::chrono::steady_clock::now() > wEnd)
-            {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
+    using TestSupport::Eventually;
+    using TestSupport::FinishWithin;
 
     // --- Drivers ----------------------------------------------------------------------------------
 
@@ -122,7 +86,7 @@ namespace
                 if (wIt->second == wpContainer)
                 {
                     mFiled.erase(wIt);
-                    if (!mIdle.wait_for(wLock, gscDeadline, [&] { return !InFlightElsewhere(wpContainer); }))
+                    if (!mIdle.wait_for(wLock, TestSupport::gcBound, [&] { return !InFlightElsewhere(wpContainer); }))
                     {
                         ADD_FAILURE() << "a reading kept running past the unsubscription";
                     }
@@ -429,7 +393,7 @@ namespace
 
         int wLateAnswers = -1;
         arProbe.mOnOwnTeardown = [&] {
-            OnAnotherThreadWithin("a delivery during the teardown", [&] { wLateAnswers = arBench.DeliverAll(); });
+            FinishWithin("a delivery during the teardown", [&] { wLateAnswers = arBench.DeliverAll(); });
         };
         apProduct.reset();
 
@@ -475,14 +439,14 @@ namespace
         wpBench->Connect(*wpProduct);
         wProbe.mOnReceived = [](CoreModule::RawData&) { throw std::runtime_error("receiver failed"); };
 
-        OnAnotherThreadWithin("a throwing delivery", [&] { EXPECT_THROW(wpBench->DeliverAll(), std::runtime_error); });
+        FinishWithin("a throwing delivery", [&] { EXPECT_THROW(wpBench->DeliverAll(), std::runtime_error); });
         EXPECT_EQ(1, wProbe.mDeliveries.load());
 
         wProbe.mOnReceived = nullptr;
-        OnAnotherThreadWithin("the next delivery", [&] { EXPECT_GT(wpBench->DeliverAll(), 0); });
+        FinishWithin("the next delivery", [&] { EXPECT_GT(wpBench->DeliverAll(), 0); });
         EXPECT_GT(wProbe.mDeliveries.load(), 1);
 
-        OnAnotherThreadWithin("the destruction", [&] { wpProduct.reset(); });
+        FinishWithin("the destruction", [&] { wpProduct.reset(); });
         EXPECT_TRUE(wpBench->HoldsNothing());
     }
 
@@ -496,7 +460,7 @@ namespace
         wpBench->Connect(*wpProduct);
         wProbe.mOnReceived = [&wpProduct](CoreModule::RawData&) { wpProduct.reset(); };
 
-        OnAnotherThreadWithin("a delivery that destroys its product", [&] { wpBench->DeliverAll(); });
+        FinishWithin("a delivery that destroys its product", [&] { wpBench->DeliverAll(); });
         EXPECT_EQ(nullptr, wpProduct);
         EXPECT_EQ(1, wProbe.mDeliveries.load());
         EXPECT_EQ(0, wProbe.mDeliveriesWhileComingApart.load());
@@ -516,14 +480,14 @@ namespace
             wRemovals.push_back(wpProduct->RemoveFieldbusRequest(arData.GetChannel(), arData.GetIdentifier()));
         };
 
-        OnAnotherThreadWithin("a delivery that withdraws its service", [&] { wpBench->DeliverAll(); });
+        FinishWithin("a delivery that withdraws its service", [&] { wpBench->DeliverAll(); });
         EXPECT_EQ(std::vector<bool>(static_cast<std::size_t>(wProbe.mDeliveries.load()), true), wRemovals);
         EXPECT_GT(wProbe.mDeliveries.load(), 0);
         EXPECT_TRUE(wpBench->HoldsNothing());
 
         // Nothing is left to answer, and the product goes as any other.
         EXPECT_EQ(0, wpBench->DeliverAll());
-        OnAnotherThreadWithin("the destruction", [&] { wpProduct.reset(); });
+        FinishWithin("the destruction", [&] { wpProduct.reset(); });
     }
 
     // The product the plug-in registers, destroyed while a driver thread delivers without pause: every

@@ -1,4 +1,4 @@
-// The local-I/O fieldbus driver and the entry points of its plug-in.
+// The local-I/O fieldbus driver.
 #include "ExtensionModule/Fieldbus/LocalIO/LocalIoDriver.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "CoreModule/RawData.h"
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
+#include "ExtensionModule/Common/ExtensionModuleVersion.h"
 #include "ExtensionModule/Common/LocalIoContainer.h"
 #include "ExtensionModule/ExtensionMI.h"
 #include "ExtensionModule/Fieldbus/LocalIO/LocalReadingText.h"
@@ -21,7 +21,6 @@ namespace ExtensionModule
     namespace
     {
         const char* const scDriverName = "LOCALIO";
-        const char* const scDriverVersion = "2.0.18";
         const int scDefaultSettingsId = -1;
 
         const LoggingModule::eLogModuleType scLogModule = LoggingModule::LOG_MODULE_EXTENSION;
@@ -245,7 +244,7 @@ namespace ExtensionModule
 
     const std::string LocalIoDriver::GetVersion() const
     {
-        return scDriverVersion;
+        return gscExtensionModuleVersion;
     }
 
     const bool LocalIoDriver::GetStatisticRecord(StatisticListType&, int, eStatisticIdentifier)
@@ -349,12 +348,6 @@ namespace ExtensionModule
         return static_cast<int>(mContainerMap.size());
     }
 
-    // Moves the entry of the old kind, with its backend registration, to the new kind. Products call this
-    // whenever their configured kind changes, subscribed or not, so it keeps the table whole:
-    // - old kind without entry: nothing to move; no entry is made and the backend is not called;
-    // - equal kinds: the entry and its registration stay as they are;
-    // - new kind held by another container: the move is refused with a warning and both entries stay,
-    //   so the product's later unsubscription still finds its container under the old kind.
     void LocalIoDriver::RenewRegistration(int aOldType, int aNewType)
     {
         const eLocalIoType wOldType = static_cast<eLocalIoType>(aOldType);
@@ -453,5 +446,3 @@ namespace ExtensionModule
         return false;
     }
 } // namespace ExtensionModule
-
-OVEL_DRIVER_EXTENSION(LocalIoDriver, "LOCALIO", "1.1")

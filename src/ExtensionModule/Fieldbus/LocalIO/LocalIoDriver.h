@@ -27,6 +27,14 @@ namespace ExtensionModule
         LocalIoDriver(const LocalIoDriver&) = delete;
         LocalIoDriver& operator=(const LocalIoDriver&) = delete;
 
+        // A reading of a subscribed kind becomes the container's raw bytes, and the container goes to the
+        // connected asynchronous-request callable; without one the reading is logged and dropped. Texts are
+        // read as std::stoi and std::stof read them (leading white space, a leading number, the rest ignored,
+        // the same failures and failure texts), but always in the "C" locale (LocalReadingText.h). An analog
+        // value beyond the signed 32-bit range is clamped (NaN gives 0), which the analog product reports as
+        // not available; a temperature that is NaN, infinite or whose hundredths do not fit 32 bits is a failed
+        // conversion ("... to double: not a number", "... to double: beyond the signed 32-bit range"). A failed
+        // conversion is logged and not reported, and the container keeps its previous bytes.
         void UpdateLocalInput(eLocalIoType aLocalIoType, const std::string& arValueString) override;
         void UpdateLocalInput(eLocalIoType aLocalIoType, bool aValueBool) override;
 
@@ -41,6 +49,8 @@ namespace ExtensionModule
         // Return value: NO_ERROR when the subscription was filed or ended; NOT_SUPPORTED for anything but a
         // LocalIoContainer (null included); BAD_PARAMETERS when the kind is already subscribed, the container
         // is already filed, or the container holds no subscription. A refused container stays the caller's.
+        // An unsubscription finds the container wherever it is filed, also after RenewRegistration moved it,
+        // and ends only that container's entry; it succeeds also with no asynchronous-request callable.
         const eFieldbusErrorType Request(IContainer* apRequest) override;
         const eFieldbusErrorType ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction aCallback) override;
         const eFieldbusErrorType ConnectErrorCallback(CallbackFunction aCallback) override;
@@ -50,6 +60,12 @@ namespace ExtensionModule
         const FieldbusSettings GetCurrentSettings() override;
         void AutotestYou() override;
         const int GetActiveRequestNumber() override;
+        // Moves the entry of the old kind, with its backend registration, to the new kind. Products call this
+        // whenever their configured kind changes, subscribed or not, so it keeps the table whole:
+        // - old kind without entry: nothing to move; no entry is made and the backend is not called;
+        // - equal kinds: the entry and its registration stay as they are;
+        // - new kind held by another container: the move is refused with a warning and both entries stay,
+        //   so the product's later unsubscription still finds its container under the old kind.
         void RenewRegistration(int aOldType, int aNewType) override;
 
     private:

@@ -1,5 +1,5 @@
 // Entry points of binary-input-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "ExtensionModule/Product/BinaryInput/BinaryInput.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 
 OVEL_PRODUCT_EXTENSION(BinaryInput, "BINARYINPUT", "0.1")

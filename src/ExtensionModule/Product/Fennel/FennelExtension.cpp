@@ -1,5 +1,5 @@
 // Entry points of fennel-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "ExtensionModule/Product/Fennel/Fennel.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 
 OVEL_PRODUCT_EXTENSION(Fennel, Fennel::mscProductType, "1.1")

@@ -1,5 +1,5 @@
 // Entry points of ivrel-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "ExtensionModule/Product/Ivrel/Ivrel.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 
 OVEL_PRODUCT_EXTENSION(Ivrel, Ivrel::mscProductType, "1.1")

@@ -1,5 +1,5 @@
 // Entry points of mistral-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "ExtensionModule/Product/Mistral/Mistral.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 
 OVEL_PRODUCT_EXTENSION(Mistral, Mistral::mscProductType, "1.0")

@@ -1,5 +1,5 @@
 // Entry points of nimbus-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
 #include "ExtensionModule/Product/Nimbus/Nimbus.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 
 OVEL_PRODUCT_EXTENSION(Nimbus, Nimbus::mscProductType, "1.0")

@@ -1,5 +1,5 @@
 // Entry points of pulse-counter-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 #include "ExtensionModule/Product/PulseCounter/PulseCounter.h"
 
 OVEL_PRODUCT_EXTENSION(PulseCounter, "PULSECOUNTER", "0.1")

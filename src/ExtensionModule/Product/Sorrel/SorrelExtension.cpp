@@ -1,5 +1,5 @@
 // Entry points of sorrel-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 #include "ExtensionModule/Product/Sorrel/Sorrel.h"
 
 OVEL_PRODUCT_EXTENSION(Sorrel, Sorrel::mscProductType, "1.1")

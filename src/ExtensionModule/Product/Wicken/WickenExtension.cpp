@@ -1,5 +1,5 @@
 // Entry points of wicken-plugin.
-#include "ExtensionModule/Common/ExtensionEntryPoints.h"
+#include "ExtensionModule/Product/ProductEntryPoints.h"
 #include "ExtensionModule/Product/Wicken/Wicken.h"
 
 OVEL_PRODUCT_EXTENSION(Wicken, Wicken::mscProductType, "1.1")

@@ -9,7 +9,7 @@
 
 #include "CoreModule/RawData.h"
 #include "ExtensionModule/Common/LocalIoContainer.h"
-#include "ExtensionModule/IFieldbusDriver.h"
+#include "IdleFieldbusDriver.h"
 
 namespace LocalIoProductTest
 {
@@ -17,7 +17,8 @@ namespace LocalIoProductTest
     using ExtensionModule::eLocalIoType;
     using ExtensionModule::LocalIoContainer;
 
-    class FakeLocalIoDriver : public ExtensionModule::IFieldbusDriver
+    // The operations it does not define do nothing.
+    class FakeLocalIoDriver : public StandIn::IdleFieldbusDriver
     {
     public:
         struct sRequestCall
@@ -115,32 +116,8 @@ namespace LocalIoProductTest
             return mName;
         }
 
-        const eFieldbusErrorType Initialize(ExtensionModule::FieldbusSettings) override { return eFieldbusErrorType::NO_ERROR; }
-        const eFieldbusErrorType ReturnToDefaultSettings() override { return eFieldbusErrorType::NO_ERROR; }
-        const eFieldbusErrorType Activate() override { return eFieldbusErrorType::NO_ERROR; }
         const std::string GetVersion() const override { return "test"; }
-        const bool GetStatisticRecord(StatisticListType&, int, ExtensionModule::eStatisticIdentifier) override { return false; }
-        const eFieldbusErrorType ResetStatisticRecord(int) override { return eFieldbusErrorType::NO_ERROR; }
-        const eFieldbusErrorType GetLastError() const override { return eFieldbusErrorType::NO_ERROR; }
-        const eFieldbusErrorType ConnectAsyncRequestCallBack(AsyncRequestCallbackFunction) override
-        {
-            return eFieldbusErrorType::NO_ERROR;
-        }
-        const eFieldbusErrorType ConnectErrorCallback(CallbackFunction) override { return eFieldbusErrorType::NOT_SUPPORTED; }
-        const eFunctionalMode GetDefaultFunctionalMode() const override { return ASYNCHRONOUS; }
-        const eFunctionalMode GetFunctionalMode() const override { return ASYNCHRONOUS; }
-        const eFieldbusErrorType SetFunctionalMode(eFunctionalMode) override { return eFieldbusErrorType::NOT_SUPPORTED; }
-        const ExtensionModule::FieldbusSettings GetCurrentSettings() override
-        {
-            return ExtensionModule::FieldbusSettings(-1, mName);
-        }
-        void AutotestYou() override {}
         const int GetActiveRequestNumber() override { return static_cast<int>(mFiled.size()); }
-        void ProcessDirectAccess(ExtensionModule::eDirectOperation, CommunicationModule::InterprocessMessage&,
-                                 FieldbusCallbackType) override
-        {
-        }
-        bool ProcessCommand(ConfigurationModule::DictionnaryType&, CommandCallbackType) override { return false; }
 
     private:
         std::string mName;
