@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -59,5 +61,20 @@ namespace TestSupport
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+
+    // Waits on arChanged (arLock held) until arCondition holds; when it does not after aBound,
+    // reports what was waited for and aborts: a double that waits as a driver does must not turn
+    // a regression into a stalled suite.
+    template <typename Condition>
+    void WaitUntil(std::condition_variable& arChanged, std::unique_lock<std::mutex>& arLock, const char* apWhat,
+                   Condition aCondition, std::chrono::milliseconds aBound = gcBound)
+    {
+        if (!arChanged.wait_for(arLock, aBound, aCondition))
+        {
+            ADD_FAILURE() << apWhat << " did not come within " << aBound.count() << " ms";
+            std::fflush(stdout);
+            std::abort();
+        }
     }
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Bounded.h"
 #include "DriverAnswer.h"
 
 namespace TestSupport
@@ -115,7 +116,8 @@ namespace TestSupport
             }
             wpContainer = wIt->second;
             // One answer at a time per container, as a polling line would give them.
-            mAnswerDone.wait(wLock, [&] { return mInFlight.count(wpContainer) == 0; });
+            WaitUntil(mAnswerDone, wLock, "the end of the answer in flight before another one",
+                      [&] { return mInFlight.count(wpContainer) == 0; });
             if (mLive.count(aId) == 0 || mLive[aId] != wpContainer)
             {
                 return false;
@@ -225,7 +227,7 @@ namespace TestSupport
             mLive.erase(wIt);
             // An accepted removal guarantees no later call-back: wait for an answer in flight,
             // unless it is being delivered on this very thread.
-            mAnswerDone.wait(wLock, [&] {
+            WaitUntil(mAnswerDone, wLock, "the end of the answer in flight before a withdrawal", [&] {
                 auto wFlight = mInFlight.find(wpModbus);
                 return wFlight == mInFlight.end() || wFlight->second == std::this_thread::get_id();
             });
