@@ -7,6 +7,7 @@
 // AddFieldbusRequest and RemoveFieldbusRequest.
 #include <algorithm>
 #include <list>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -71,10 +72,14 @@ namespace ExtensionModule
                 mServiceList.SetServiceContainer(wGroupId, apContainer);
                 return true;
             }
+            // An Update while the dissolving waited for an answer moved every request: this one follows.
+            apContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
             return AddGroupedSingleRequest(apContainer, wGroupId, wOperation);
         }
 
         FoldSingleRequests(wLock, wGroupId);
+        // An Update while the folding waited for an answer moved every member: this one follows.
+        apContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
         {
             std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
             mServiceList.SetServiceContainer(wGroupId, apContainer);
@@ -167,51 +172,61 @@ namespace ExtensionModule
 
     void VormModbusRtu::FoldSingleRequests(std::unique_lock<std::mutex>& arLock, std::uint16_t aGroupId)
     {
-        std::list<std::uint16_t> wSingles;
-        auto wSinglesIt = mRequestCache.GetSingleRequests().find(aGroupId);
-        if (wSinglesIt != mRequestCache.GetSingleRequests().end())
+        // Each single is tried once, front first, so that the folding ends also when a withdrawal is
+        // refused: such a request stays a single request of the group, filed and counted, and is folded
+        // at a later addition. A single that moved while a withdrawal waited for an answer (sent again
+        // under another identifier) is found in the next walk.
+        std::set<std::uint16_t> wTried;
+        bool wMoved = true;
+        while (wMoved)
         {
-            wSingles = wSinglesIt->second;
-        }
-        // Walks a copy, front first, so that the folding ends also when a withdrawal is refused: such a
-        // request stays a single request of the group, filed and counted, and is folded at a later addition.
-        for (std::uint16_t wRequestId : wSingles)
-        {
-            // A withdrawal may have waited for an answer: only what is still a single of the group is folded.
-            auto wNow = mRequestCache.GetSingleRequests().find(aGroupId);
-            if (wNow == mRequestCache.GetSingleRequests().end() ||
-                std::find(wNow->second.begin(), wNow->second.end(), wRequestId) == wNow->second.end())
+            wMoved = false;
+            std::list<std::uint16_t> wSingles;
+            auto wSinglesIt = mRequestCache.GetSingleRequests().find(aGroupId);
+            if (wSinglesIt != mRequestCache.GetSingleRequests().end())
             {
-                continue;
+                wSingles = wSinglesIt->second;
             }
-            auto wIt = mContainerMap.find(static_cast<std::uint64_t>(wRequestId));
-            if (wIt == mContainerMap.end())
+            for (std::uint16_t wRequestId : wSingles)
             {
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                mRequestCache.RemoveSingleRequest(wRequestId);
-                mServiceList.DecServiceNumber(aGroupId);
-            }
-            else
-            {
-                ModbusContainer* wpContainer = wIt->second;
-                eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
-                if (RemoveFieldbusRequest(arLock, wRequestId, false, &wType) != eWithdrawal::ACCEPTED)
+                // Only what is still a single of the group now is folded.
+                auto wNow = mRequestCache.GetSingleRequests().find(aGroupId);
+                if (!wTried.insert(wRequestId).second || wNow == mRequestCache.GetSingleRequests().end() ||
+                    std::find(wNow->second.begin(), wNow->second.end(), wRequestId) == wNow->second.end())
                 {
                     continue;
                 }
-                wpContainer->SetContainerRequestType(wType);
-                // A member: served by its group's answers from now on.
-                mpAnswerRouting->ResumeCallBacks(wpContainer);
-                // A single whose re-addressing the driver refused still carries the old address; as a
-                // member it takes the current one, so that a dissolve never sends it to the old device.
-                wpContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
-                std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
-                mRequestCache.RemoveSingleRequest(wRequestId);
-                mServiceList.SetServiceContainer(aGroupId, wpContainer);
+                auto wIt = mContainerMap.find(static_cast<std::uint64_t>(wRequestId));
+                if (wIt == mContainerMap.end())
+                {
+                    std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                    mRequestCache.RemoveSingleRequest(wRequestId);
+                    mServiceList.DecServiceNumber(aGroupId);
+                }
+                else
+                {
+                    ModbusContainer* wpContainer = wIt->second;
+                    eModbusContainerRequestType wType = wpContainer->GetContainerRequestType();
+                    const eWithdrawal wWithdrawal = RemoveFieldbusRequest(arLock, wRequestId, false, &wType);
+                    if (wWithdrawal != eWithdrawal::ACCEPTED)
+                    {
+                        wMoved = wMoved || wWithdrawal == eWithdrawal::GONE;
+                        continue;
+                    }
+                    wpContainer->SetContainerRequestType(wType);
+                    // A member: served by its group's answers from now on.
+                    mpAnswerRouting->ResumeCallBacks(wpContainer);
+                    // A single whose re-addressing the driver refused still carries the old address; as a
+                    // member it takes the current one, so that a dissolve never sends it to the old device.
+                    wpContainer->SetRequestParameter(MODBUS_REQ_PARAM_SLAVE_ADDRESS, AddressOf(mFieldbusSettings));
+                    std::lock_guard<std::mutex> wAnswerLock(mGroupAnswerMutex);
+                    mRequestCache.RemoveSingleRequest(wRequestId);
+                    mServiceList.SetServiceContainer(aGroupId, wpContainer);
+                }
+                LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("AddSingleOrGroupedRequest"),
+                                                              "Remove group request of GID: " + ToText(aGroupId) +
+                                                                  " and FBID: " + ToText(wRequestId));
             }
-            LoggingModule::LoggerManager::LogDebugMessage(gcModule, AccessLog::Origin("AddSingleOrGroupedRequest"),
-                                                          "Remove group request of GID: " + ToText(aGroupId) +
-                                                              " and FBID: " + ToText(wRequestId));
         }
     }
 
