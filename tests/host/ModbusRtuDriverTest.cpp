@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Bounded.h"
 #include "DriverFixture.h"
 
 namespace
@@ -280,11 +281,7 @@ namespace
             wpSimulator->SetUnanswered(100, true); // the first read of cycle 2 gets no reply
         });
         Activate();
-        const auto wDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (mpSimulator->Transactions().size() < 3 && std::chrono::steady_clock::now() < wDeadline)
-        {
-            std::this_thread::yield();
-        }
+        TestSupport::Eventually([&] { return mpSimulator->Transactions().size() >= 3; });
         ASSERT_EQ(mpSimulator->Transactions().size(), 3U); // cycle 1's two reads and cycle 2's first
         mpDriver->Stop();
 

@@ -10,11 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "Bounded.h"
+
 namespace ExtensionModule
 {
     namespace
     {
-        constexpr std::chrono::seconds gcBound{10};
+        using TestSupport::gcBound;
+        // An observation window: a close that waits too little can go unseen, never fail spuriously.
         constexpr std::chrono::milliseconds gcQuiet{50};
 
         // Whether the calling thread is inside a call through the gate: an action it leaves then waits.
