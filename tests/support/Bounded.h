@@ -72,8 +72,9 @@ namespace TestSupport
     {
         if (!arChanged.wait_for(arLock, aBound, aCondition))
         {
-            ADD_FAILURE() << apWhat << " did not come within " << aBound.count() << " ms";
+            // Without GoogleTest's reporting: the fuzz targets drive the scripted driver too.
             std::fflush(stdout);
+            std::fprintf(stderr, "%s did not come within %lld ms\n", apWhat, static_cast<long long>(aBound.count()));
             std::abort();
         }
     }
