@@ -178,7 +178,7 @@ namespace ExtensionModule
         // under another identifier) is found in the next walk.
         std::set<std::uint16_t> wTried;
         bool wMoved = true;
-        while (wMoved)
+        for (bool wAgain = false; wMoved; wAgain = true)
         {
             wMoved = false;
             std::list<std::uint16_t> wSingles;
@@ -191,7 +191,8 @@ namespace ExtensionModule
             {
                 // Only what is still a single of the group now is folded.
                 auto wNow = mRequestCache.GetSingleRequests().find(aGroupId);
-                if (!wTried.insert(wRequestId).second || wNow == mRequestCache.GetSingleRequests().end() ||
+                const bool wTriedBefore = !wTried.insert(wRequestId).second;
+                if ((wAgain && wTriedBefore) || wNow == mRequestCache.GetSingleRequests().end() ||
                     std::find(wNow->second.begin(), wNow->second.end(), wRequestId) == wNow->second.end())
                 {
                     continue;
