@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessRecords.h"
 #include "Bounded.h"
 #include "PluginLoader.h"
 #include "ProductModule/VirtualProduct.h"
@@ -87,14 +88,10 @@ namespace
         ASSERT_TRUE(wpProduct->InitializeCommunication(wpDriver, {{"address", "5"}}));
         for (std::uint16_t wId = 1; wId <= 5; ++wId)
         {
-            ConfigurationModule::sServiceConfigType wService;
-            wService.mConfigured = true;
-            wService.mAccessConfigured = true;
-            wService.mAddress = static_cast<std::uint16_t>(100 + wId);
-            wService.mLength = 1;
-            wService.mFormatId = ConfigurationModule::VALUE_FORMAT_U16;
-            wService.mGroupId = static_cast<std::int16_t>(gscGroup);
-            ASSERT_TRUE(wpProduct->AddFieldbusRequest(1, wId, wService));
+            ASSERT_TRUE(wpProduct->AddFieldbusRequest(1, wId,
+                                                      TestSupport::Service(static_cast<std::uint16_t>(100 + wId), 1,
+                                                                           ConfigurationModule::VALUE_FORMAT_U16,
+                                                                           static_cast<std::int16_t>(gscGroup))));
         }
         const std::vector<std::uint64_t> wLive = wpDriver->LiveIds();
         ASSERT_EQ(1u, wLive.size()) << "the five services were not folded into one block read";
